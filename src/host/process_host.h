@@ -1,0 +1,42 @@
+// The parts of a host that run in real time on a real process: the steady clock, the
+// process's standard handles (closed ones stay closed to the program, SIGPIPE is ignored so
+// that a write to a vanished reader reports EPIPE) and the local time of day. Window and
+// terminal hosts derive from it and add the screen, the keyboard and the waiting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/host.h"
+
+class ProcessHost : public pc::Host {
+ public:
+  ProcessHost();
+
+  uint64_t Now() override;
+  int WriteStandardOutput(const uint8_t* data, size_t size) override;
+  int WriteStandardError(const uint8_t* data, size_t size) override;
+  bool StandardOutputIsConsole() override;
+  bool StandardInputIsRedirected() override;
+  int ReadStandardInput() override;
+  pc::TimeOfDay LocalTime() override;
+
+  // Nanoseconds on the steady clock from this host's start to the PC clock `clock`.
+  int64_t NanosecondsUntil(uint64_t clock);
+
+ private:
+  int64_t start_ns_;
+  std::string input_;
+  size_t input_pos_ = 0;
+};
+
+// Call once at the start of main: keeps closed standard handles closed for the program
+// (their numbers are taken by /dev/null so no file opened later lands on them) and ignores
+// SIGPIPE.
+void PrepareStandardHandles();
+
+// The local time of day now.
+pc::TimeOfDay CurrentTimeOfDay();
+
+// Writes all of data to fd; 0 or the error number.
+int WriteAll(int fd, const uint8_t* data, size_t size);

@@ -1,0 +1,86 @@
+#include "main/intro.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "main/argument.h"
+#include "main/random.h"
+#include "pc/pc.h"
+#include "video/video.h"
+
+uint8_t ShapeKind;
+
+namespace {
+
+constexpr uint8_t kStandardOutput = 1;
+constexpr uint8_t kStandardError = 2;
+
+constexpr auto kLineEnd = MakeLengthPrefixed("\r\n");
+constexpr auto kCredits = MakeLengthPrefixed("Coded by : Riri, Rezovudav\r\n");
+
+// DOS AH=4Ch: terminate with a return code. Does not return.
+[[noreturn]] void ExitProgram(uint8_t code) {
+  pc::Registers r;
+  r.ah = 0x4C;
+  r.al = code;
+  pc::Int21h(r);
+  __builtin_unreachable();
+}
+
+// DOS AH=40h: write to a handle. Returns 0 or the system's error number.
+uint16_t WriteHandle(uint8_t handle, const uint8_t* data, uint16_t length) {
+  pc::Registers r;
+  r.ah = 0x40;
+  r.SetBx(handle);
+  r.SetCx(length);
+  r.ds_dx = data;
+  pc::Int21h(r);
+  return r.cf ? r.ax() : 0;
+}
+
+// Writes one line of the closing text. A refused write is reported on standard error, not
+// on the output that refused it, and ends the program with the error number.
+void WriteClosingLine(const uint8_t* text) {
+  const uint16_t error = WriteHandle(kStandardOutput, text + 1, text[0]);
+  if (error == 0) return;
+  char message[160];
+  const int length = std::snprintf(message, sizeof message,
+                                   "adintro: cannot write to standard output: %s\n",
+                                   std::strerror(error));
+  WriteHandle(kStandardError, reinterpret_cast<const uint8_t*>(message), uint16_t(length));
+  ExitProgram(uint8_t(error));
+}
+
+// The shape kind given on the command line: the low 8 bits of its integer value, 0 when it
+// does not convert. Returns false when there is no argument.
+bool ShapeKindFromCommandLine(uint8_t& kind) {
+  const uint8_t* psp = pc::ProgramSegmentPrefix();
+  const std::string_view argument = FirstArgument(psp + 0x80);
+  if (argument.empty()) return false;
+  int32_t value = 0;
+  if (!TextToInteger(argument, value)) value = 0;
+  kind = uint8_t(uint32_t(value) & 0xFF);
+  return true;
+}
+
+}  // namespace
+
+void IntroMain() {
+  SetGraphicsMode();
+  SetDacColour(1, 63, 63, 63);
+  SetDacColour(2, 63, 63, 63);
+  SetDacColour(3, 63, 63, 63);
+  SetDacColour(4, 0, 0, 0);
+  SeedRandom();
+  ShapeKind = uint8_t(RandomBelow(3) + 1);
+  ShapeKindFromCommandLine(ShapeKind);
+  SetTextMode();
+  WriteClosingLine(kLineEnd.data());
+  WriteClosingLine(kCredits.data());
+  ExitProgram(0);
+}
+
+void ResetIntroGlobals() {
+  ShapeKind = 0;
+  RandomState = 0;
+}
