@@ -1,0 +1,29 @@
+#include "run_support.h"
+
+#include <stdexcept>
+
+#include "host/headless/headless_host.h"
+#include "host/ibm_keys.h"
+#include "host/program.h"
+
+RunResult RunHeadless(const RunScript& script) {
+  HeadlessHost host;
+  RunResult result;
+  host.SetStartTime(script.time);
+  host.SetMaxRetraces(script.max_retraces);
+  host.CaptureStandardOutput(&result.standard_output);
+  host.CaptureStandardError(&result.standard_error);
+  if (script.standard_input) host.SetStandardInput(*script.standard_input);
+  for (const auto& [retrace, name] : script.keys) {
+    HeadlessHost::Input input;
+    if (name != "Ctrl-Break") {
+      input.key = name.size() == 1 ? KeystrokeForCharacter(uint8_t(name[0])) : NamedKeystroke(name);
+      if (!input.key) throw std::invalid_argument("unknown key " + name);
+    }
+    host.AddInput(retrace, input);
+  }
+  if (script.at_retrace) host.SetRetraceObserver(script.at_retrace);
+  result.exit_code = RunIntro(host, script.command_line);
+  result.last_retrace = host.LastRetrace();
+  return result;
+}
