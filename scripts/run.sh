@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds adintro if needed and plays it, passing the arguments on.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh" >&2
+exec "$here/build/src/host/adintro" "$@"
