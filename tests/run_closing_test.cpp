@@ -1,0 +1,95 @@
+// Whole runs: the closing text, its failures and the stops.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "process_support.h"
+#include "run_support.h"
+
+namespace {
+
+const std::string kCapture = ADINTRO_CAPTURE_BINARY;
+
+TEST(RunClosing, AWholeRunWritesTheClosingTextAndExitsWithZero) {
+  for (const char* kind : {"", "1", "4", "x"}) {
+    const RunResult run = RunHeadless({.command_line = kind, .keys = {{800, "Esc"}}});
+    EXPECT_EQ(run.exit_code, 0) << kind;
+    EXPECT_EQ(run.standard_output, kClosingText) << kind;
+    EXPECT_EQ(run.standard_error, "") << kind;
+  }
+}
+
+TEST(RunClosing, CtrlBreakStopsAtOnceWithCode255AndNoText) {
+  const RunResult run = RunHeadless({.keys = {{2, "Ctrl-Break"}}});
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.last_retrace, 2u);
+}
+
+TEST(RunClosing, CaptureToolPassesOnStandardOutputAndExitCode) {
+  const ProcessResult run = RunProcess({kCapture, "--key", "800:Esc", "--", "4"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.standard_output, kClosingText);
+  EXPECT_EQ(run.standard_output.size(), 30u);
+}
+
+TEST(RunClosing, ARefusedWriteIsReportedOnStandardErrorWithItsErrorNumber) {
+  const struct {
+    StandardOutput out;
+    int code;
+    const char* reason;
+  } cases[] = {
+      {StandardOutput::kDevFull, 28, "No space left on device"},
+      {StandardOutput::kClosedPipe, 32, "Broken pipe"},
+      {StandardOutput::kClosed, 9, "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = RunProcess({kCapture, "--key", "800:Esc"}, c.out);
+    EXPECT_EQ(run.exit_code, c.code) << c.reason;
+    EXPECT_EQ(run.standard_error,
+              std::string("adintro: cannot write to standard output: ") + c.reason + "\n");
+  }
+}
+
+TEST(RunClosing, CaptureToolRejectsBadOptionsInOneLine) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"--key", "10:NoSuchKey"}, {"--key", "0:M"}, {"--time", "25:00:00.00"},
+           {"--png", "abc:/tmp/x.png"}, {"--max-retraces"}, {"--max-retraces", "0"}}) {
+    std::vector<std::string> argv = {kCapture};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult run = RunProcess(argv);
+    EXPECT_EQ(run.exit_code, 2) << args[0];
+    EXPECT_EQ(run.standard_output, "") << args[0];
+    EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1)
+        << run.standard_error;
+  }
+}
+
+TEST(RunClosing, TextDumpHoldsTheFinalTextScreen) {
+  const std::string path = ::testing::TempDir() + "/closing_text.txt";
+  const ProcessResult run = RunProcess({kCapture, "--key", "800:Esc", "--text", path});
+  ASSERT_EQ(run.exit_code, 0);
+  std::ifstream file(path);
+  std::string line;
+  int lines = 0;
+  while (std::getline(file, line)) {
+    ++lines;
+    // 80 characters each; the picture's characters are up to 3 bytes in UTF-8.
+    EXPECT_GE(line.size(), 80u);
+    EXPECT_LE(line.size(), 240u);
+  }
+  EXPECT_EQ(lines, 25);
+}
+
+TEST(RunClosing, APngOfARetraceNeverReachedIsReportedAndNotWritten) {
+  const std::string path = ::testing::TempDir() + "/never.png";
+  std::remove(path.c_str());
+  const ProcessResult run =
+      RunProcess({kCapture, "--key", "2:Ctrl-Break", "--png", "50:" + path});
+  EXPECT_EQ(run.exit_code, 255);
+  EXPECT_NE(run.standard_error.find("retrace 50"), std::string::npos) << run.standard_error;
+  EXPECT_FALSE(std::ifstream(path).good());
+}
+
+}  // namespace
