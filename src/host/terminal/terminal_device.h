@@ -1,0 +1,43 @@
+// The terminal the intro is shown on: /dev/tty, apart from standard input and output, so
+// that `adintro > file` still shows the picture on the terminal. Raw mode for the keyboard,
+// the window size, and whether this process is the terminal's foreground job.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+class TerminalDevice {
+ public:
+  TerminalDevice() = default;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+  ~TerminalDevice();
+
+  // Opens /dev/tty and notes its modes; false and the reason when there is none.
+  bool Open(std::string& why);
+  int fd() const { return fd_; }
+  const termios& SavedModes() const { return saved_; }
+
+  // No echo, no line editing, no signals or flow control from keys (Ctrl-C arrives as
+  // character 3, Ctrl-Z as 26), no output processing.
+  void EnterRawMode();
+  // The modes as they were when the terminal was opened.
+  void RestoreModes();
+  // Writes from the host never wait while a frame may be skipped instead.
+  void SetNonBlocking(bool on);
+
+  struct Size {
+    int columns = 0, rows = 0;  // 0 when the terminal does not tell
+  };
+  Size WindowSize() const;
+  // True when this process's group is the terminal's foreground group, so that it may set
+  // modes and read keys without being stopped.
+  bool InForeground() const;
+  // True when `fd` is this same terminal.
+  bool IsSameTerminal(int fd) const;
+
+ private:
+  int fd_ = -1;
+  termios saved_{};
+};

@@ -1,0 +1,68 @@
+// The frames of mode 12h on a terminal: the 80 x 30 grid of cells (cell.h) at a place on the
+// terminal's screen. Each frame sends only the cells that differ from what the terminal
+// shows, one colour after another, with the shortest cursor moves, inside synchronized
+// output (mode 2026) when the terminal has it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/terminal/cell.h"
+#include "pc/machine.h"
+
+enum class ColourMode {
+  kPalette,     // colour index i is the terminal's palette entry i, set with OSC 4, so a
+                // colour change is one sequence and no cell is redrawn
+  kTrueColour,  // 24-bit colours; a colour change redraws the cells shown in it
+  kCube256,     // the nearest colour of the 256-colour cube or grey ramp
+};
+
+class TerminalRenderer {
+ public:
+  TerminalRenderer(ColourMode mode, bool synchronized_output)
+      : mode_(mode), synchronized_(synchronized_output) {}
+
+  // The grid's top-left cell goes to terminal row `top`, column `left` (from 0). What the
+  // terminal shows is then unknown: the next frame clears it and draws every cell, and sets
+  // every palette entry it uses.
+  void Place(int top, int left);
+  // Appends to `out` what turns the terminal's picture into `view` (mode 12h); nothing when
+  // it shows that already.
+  void Render(const pc::DisplayView& view, std::string& out);
+
+ private:
+  struct Shown {
+    char32_t character = 0;  // 0: unknown
+    uint32_t colour = 0;     // colour key (ColourKey); kNoKey for a blank cell
+    bool operator==(const Shown&) const = default;
+  };
+  static constexpr int kCells = pc::kTextColumns * pc::kGraphicsRows;
+  static constexpr uint32_t kNoKey = 0xFFFFFFFF;
+
+  void UpdateCells(const uint8_t* pixels);
+  uint32_t ColourKey(const pc::Rgb& rgb, int index) const;
+  void AppendPaletteChanges(const pc::DisplayView& view, std::string& out);
+  void AppendColour(uint32_t key, bool background, std::string& out);
+  void AppendMove(int cell, std::string& out);
+  void AppendChangedCells(const std::array<uint32_t, 16>& keys, std::string& out);
+
+  ColourMode mode_;
+  bool synchronized_;
+  int top_ = 0, left_ = 0;
+  bool redraw_all_ = true;
+
+  bool have_pixels_ = false;
+  uint64_t pixel_generation_ = 0;
+  std::vector<uint8_t> pixels_;      // the pixels `cells_` were classified from
+  std::array<Cell, kCells> cells_;   // the frame
+  std::array<Shown, kCells> shown_;  // what the terminal shows
+
+  // The terminal's state as this renderer left it.
+  std::array<pc::Rgb, 16> entries_{};  // kPalette: palette entries 0 to 15
+  uint16_t entries_known_ = 0;         // bit i: entry i is in entries_
+  uint32_t background_ = kNoKey;
+  uint32_t foreground_ = kNoKey;             // kNoKey: unknown
+  int cursor_row_ = -1, cursor_column_ = 0;  // terminal position; -1: unknown
+};

@@ -1,0 +1,268 @@
+// The terminal's input as BIOS keystrokes: characters, key sequences, replies, garbage.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/terminal/key_decoder.h"
+
+void PrintTo(const TerminalInput& input, std::ostream* os) {
+  switch (input.kind) {
+    case TerminalInput::Kind::kKey:
+      *os << "key(" << int(input.key.scan_code) << ", " << int(input.key.character) << ")";
+      break;
+    case TerminalInput::Kind::kPaletteColour:
+      *os << "palette(" << input.index << ", " << input.colour << ")";
+      break;
+    case TerminalInput::Kind::kSynchronizedOutput:
+      *os << "synchronized(" << input.supported << ")";
+      break;
+    case TerminalInput::Kind::kDeviceAttributes:
+      *os << "attributes";
+      break;
+  }
+}
+
+namespace {
+
+using Kind = TerminalInput::Kind;
+
+TerminalInput Key(uint8_t scan, uint8_t character) {
+  TerminalInput input;
+  input.key = {scan, character};
+  return input;
+}
+
+TerminalInput Palette(int index, std::string colour) {
+  TerminalInput input;
+  input.kind = Kind::kPaletteColour;
+  input.index = index;
+  input.colour = std::move(colour);
+  return input;
+}
+
+TerminalInput Synchronized(bool supported) {
+  TerminalInput input;
+  input.kind = Kind::kSynchronizedOutput;
+  input.supported = supported;
+  return input;
+}
+
+TerminalInput Attributes() {
+  TerminalInput input;
+  input.kind = Kind::kDeviceAttributes;
+  return input;
+}
+
+std::vector<TerminalInput> Decode(const std::string& bytes) {
+  KeyDecoder decoder;
+  std::vector<TerminalInput> out;
+  decoder.Feed(bytes, out);
+  return out;
+}
+
+std::string Printable(const std::string& bytes) {
+  std::string s;
+  for (const char c : bytes) {
+    if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", uint8_t(c));
+      s += hex;
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+struct Case {
+  std::string bytes;
+  std::vector<TerminalInput> expected;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Characters: ASCII, control keys, UTF-8 to CP437.
+      {"a", {Key(0x1E, 'a')}},
+      {"M", {Key(0x32, 'M')}},
+      {"5", {Key(0x06, '5')}},
+      {" ", {Key(0x39, ' ')}},
+      {"\r", {Key(0x1C, 0x0D)}},
+      {"\t", {Key(0x0F, 0x09)}},
+      {"\x7f", {Key(0x0E, 0x08)}},
+      {"\x08", {Key(0x0E, 0x08)}},
+      {"\x03", {Key(0x2E, 0x03)}},
+      {"\x1a", {Key(0x2C, 0x1A)}},
+      {std::string("\0", 1), {Key(0x03, 0x00)}},
+      {"\xc3\xa9", {Key(0, 0x82)}},      // é
+      {"\xe2\x96\x91", {Key(0, 0xB0)}},  // ░
+      {"\xe2\x82\xac", {}},              // € has no CP437 code
+      {"Mx", {Key(0x32, 'M'), Key(0x2D, 'x')}},
+      // Cursor and editing keys, CSI and SS3 forms, with modifiers.
+      {"\x1b[A", {Key(0x48, 0)}},
+      {"\x1b[B", {Key(0x50, 0)}},
+      {"\x1b[C", {Key(0x4D, 0)}},
+      {"\x1b[D", {Key(0x4B, 0)}},
+      {"\x1bOA", {Key(0x48, 0)}},
+      {"\x1bOC", {Key(0x4D, 0)}},
+      {"\x1b[1;2A", {Key(0x48, 0)}},    // Shift+Up
+      {"\x1b[1;5C", {Key(0x74, 0)}},    // Ctrl+Right
+      {"\x1b[1;5D", {Key(0x73, 0)}},    // Ctrl+Left
+      {"\x1b[1;3B", {Key(0xA0, 0)}},    // Alt+Down
+      {"\x1b[1;7A", {Key(0x98, 0)}},    // Ctrl+Alt+Up: Alt wins
+      {"\x1b[1;5:1C", {Key(0x74, 0)}},  // with an event sub-parameter
+      {"\x1b[H", {Key(0x47, 0)}},
+      {"\x1b[F", {Key(0x4F, 0)}},
+      {"\x1bOH", {Key(0x47, 0)}},
+      {"\x1b[1~", {Key(0x47, 0)}},
+      {"\x1b[4~", {Key(0x4F, 0)}},
+      {"\x1b[7~", {Key(0x47, 0)}},
+      {"\x1b[8~", {Key(0x4F, 0)}},
+      {"\x1b[2~", {Key(0x52, 0)}},
+      {"\x1b[3~", {Key(0x53, 0)}},
+      {"\x1b[3;5~", {Key(0x93, 0)}},  // Ctrl+Del
+      {"\x1b[5~", {Key(0x49, 0)}},
+      {"\x1b[6~", {Key(0x51, 0)}},
+      {"\x1b[5;5~", {Key(0x84, 0)}},  // Ctrl+PgUp
+      {"\x1b[Z", {Key(0x0F, 0)}},     // Shift+Tab
+      // Function keys in their several forms.
+      {"\x1bOP", {Key(0x3B, 0)}},
+      {"\x1bOS", {Key(0x3E, 0)}},
+      {"\x1b[11~", {Key(0x3B, 0)}},
+      {"\x1b[15~", {Key(0x3F, 0)}},
+      {"\x1b[17~", {Key(0x40, 0)}},
+      {"\x1b[21~", {Key(0x44, 0)}},
+      {"\x1b[1;2P", {Key(0x54, 0)}},   // Shift+F1
+      {"\x1b[15;5~", {Key(0x62, 0)}},  // Ctrl+F5
+      {"\x1b[21;3~", {Key(0x71, 0)}},  // Alt+F10
+      {"\x1bO5P", {Key(0x5E, 0)}},     // Ctrl+F1, old SS3 form
+      {"\x1b[[A", {Key(0x3B, 0)}},     // Linux console F1
+      {"\x1b[[E", {Key(0x3F, 0)}},
+      // Alt with a key.
+      {"\x1bx", {Key(0x2D, 0)}},
+      {"\x1bX", {Key(0x2D, 0)}},
+      {"\x1b"
+       "1",
+       {Key(0x78, 0)}},
+      {"\x1b"
+       "0",
+       {Key(0x81, 0)}},
+      {"\x1b=", {Key(0x83, 0)}},
+      {"\x1b\x1b[A", {Key(0x01, 0x1B), Key(0x48, 0)}},
+      // Replies to the host's queries: never keys.
+      {"\x1b]4;1;rgb:ffff/0000/0000\x1b\\", {Palette(1, "rgb:ffff/0000/0000")}},
+      {"\x1b]4;15;rgb:ff/ff/ff\x07", {Palette(15, "rgb:ff/ff/ff")}},
+      {"\x1b[?62;22c", {Attributes()}},
+      {"\x1b[?1;2c", {Attributes()}},
+      {"\x1b[?2026;2$y", {Synchronized(true)}},
+      {"\x1b[?2026;1$y", {Synchronized(true)}},
+      {"\x1b[?2026;0$y", {Synchronized(false)}},
+      {"\x1b[?2026;4$y", {Synchronized(false)}},
+      {"\x1b]4;3;rgb:1/2/3\x07\x1b[?1;2ca",
+       {Palette(3, "rgb:1/2/3"), Attributes(), Key(0x1E, 'a')}},
+      // Unknown and malformed input is dropped; what follows it still counts.
+      {"\x1b[24~a", {Key(0x1E, 'a')}},  // F11: no key of the PC's BIOS
+      {"\x1b[99~a", {Key(0x1E, 'a')}},
+      {"\x1b[1;5Xa", {Key(0x1E, 'a')}},
+      {"\x1b[<0;10;20Ma", {Key(0x1E, 'a')}},  // a mouse report
+      {"\x1b[>1;2c", {}},                     // secondary attributes
+      {"\x1b]11;rgb:0000/0000/0000\x07"
+       "a",
+       {Key(0x1E, 'a')}},                       // another OSC
+      {"\x1b]4;x;y\x1b\\a", {Key(0x1E, 'a')}},  // an OSC 4 that is no reply
+      {"\x1b[\x03", {Key(0x2E, 0x03)}},         // a sequence broken off by a key
+      {"\x1b[1;\x1b[A", {Key(0x48, 0)}},
+      {"\x1b]4;1;rgb\x1b[B", {Key(0x50, 0)}},
+      {"\x1bO\x0d", {Key(0x18, 0), Key(0x1C, 0x0D)}},  // Alt+O, Enter
+      {"\xff"
+       "a",
+       {Key(0x1E, 'a')}},
+      {"\xc3(a", {Key(0x0A, '('), Key(0x1E, 'a')}},
+      {"\x80"
+       "b",
+       {Key(0x30, 'b')}},
+      {"\x1b[" + std::string(70, '1') + "~a", {Key(0x1E, 'a')}},
+      {"\x1b]4;1;" + std::string(600, '1') +
+           "\x07"
+           "a",
+       {Key(0x1E, 'a')}},
+      {"\x1b]2;" + std::string(600, '1') + "\x1b\\a", {Key(0x1E, 'a')}},
+  };
+  return cases;
+}
+
+TEST(TerminalKeyDecoder, DecodesEachSequenceWhole) {
+  for (const Case& c : Cases()) {
+    EXPECT_EQ(Decode(c.bytes), c.expected) << Printable(c.bytes);
+  }
+}
+
+TEST(TerminalKeyDecoder, GivesTheSameWhenEverySequenceArrivesByteByByte) {
+  for (const Case& c : Cases()) {
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    for (const char byte : c.bytes) decoder.Feed(std::string(1, byte), out);
+    EXPECT_EQ(out, c.expected) << Printable(c.bytes);
+    EXPECT_FALSE(decoder.Pending()) << Printable(c.bytes);
+  }
+}
+
+TEST(TerminalKeyDecoder, KeepsACutOffSequenceForTheNextRead) {
+  KeyDecoder decoder;
+  std::vector<TerminalInput> out;
+  decoder.Feed("a\x1b[1;", out);
+  EXPECT_EQ(out, std::vector<TerminalInput>{Key(0x1E, 'a')});
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("5C\x1b]4;2;rgb:00/", out);
+  decoder.Feed("80/00\x1b", out);
+  decoder.Feed("\\", out);
+  EXPECT_EQ(out,
+            (std::vector<TerminalInput>{Key(0x1E, 'a'), Key(0x74, 0), Palette(2, "rgb:00/80/00")}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(TerminalKeyDecoder, WhatIsLeftWhenTheTimeRunsOut) {
+  const struct {
+    std::string bytes;
+    std::vector<TerminalInput> expected;
+  } cases[] = {
+      {"\x1b", {Key(0x01, 0x1B)}},  // a lone ESC is the Esc key
+      {"\x1b\x1b", {Key(0x01, 0x1B), Key(0x01, 0x1B)}},
+      {"\x1b[", {Key(0x1A, 0)}},  // Alt+[
+      {"\x1bO", {Key(0x18, 0)}},  // Alt+O
+      {"\x1b]", {Key(0x1B, 0)}},  // Alt+]
+      {"\x1b[1;5", {}},           // an unfinished sequence
+      {"\x1b]4;1;rgb:ff", {}},
+      {"\xe2\x96", {}},  // an unfinished character
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    decoder.Feed(c.bytes, out);
+    EXPECT_TRUE(decoder.Pending()) << Printable(c.bytes);
+    decoder.Expire(out);
+    EXPECT_EQ(out, c.expected) << Printable(c.bytes);
+    EXPECT_FALSE(decoder.Pending());
+    // Nothing of it is left to spoil the next key.
+    out.clear();
+    decoder.Feed("a", out);
+    EXPECT_EQ(out, std::vector<TerminalInput>{Key(0x1E, 'a')}) << Printable(c.bytes);
+  }
+}
+
+TEST(TerminalKeyDecoder, AnEndlessSequenceIsDroppedUntilItEndsOrTheTimeRunsOut) {
+  for (const std::string start : {"\x1b]4;1;", "\x1b[1;"}) {
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    decoder.Feed(start, out);
+    for (int i = 0; i < 100; ++i) decoder.Feed("0123456789", out);
+    EXPECT_TRUE(out.empty()) << Printable(start);
+    EXPECT_TRUE(decoder.Pending());
+    decoder.Expire(out);
+    decoder.Feed("a", out);
+    EXPECT_EQ(out, std::vector<TerminalInput>{Key(0x1E, 'a')}) << Printable(start);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+// Frames of mode 12h as terminal output: which character each cell becomes, and whether
+// what the renderer sends makes a terminal show every cell right, in each colour mode.
+#include "host/terminal/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/terminal/cell.h"
+#include "pc/cp437.h"
+#include "pc/font.h"
+
+namespace {
+
+constexpr int kWidth = pc::kScreenWidth;
+
+// A frame the tests draw into, seen through a DisplayView as the PC would give it.
+struct Frame {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * pc::kScreenHeight);
+  std::array<pc::Rgb, 16> colours{};
+  uint64_t generation = 1;
+
+  Frame() {
+    for (int i = 1; i < 16; ++i) colours[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i), 99};
+  }
+  void Glyph(uint8_t code, int row, int column, uint8_t colour) {
+    for (int y = 0; y < pc::kCellHeight; ++y) {
+      for (int x = 0; x < pc::kCellWidth; ++x) {
+        const bool lit = pc::kFont8x16[code][y] & (0x80 >> x);
+        Pixel(column * 8 + x, row * 16 + y) = lit ? colour : 0;
+      }
+    }
+    ++generation;
+  }
+  uint8_t& Pixel(int x, int y) { return pixels[size_t(y * kWidth + x)]; }
+  pc::DisplayView View() const {
+    pc::DisplayView view;
+    view.mode = pc::VideoMode::kGraphics12h;
+    view.pixels = pixels.data();
+    view.colours = colours;
+    view.pixel_generation = generation;
+    return view;
+  }
+};
+
+// Enough of a terminal to show what the renderer sends: cursor positioning (CUP, CUF), SGR
+// colours, erase display, synchronized output, OSC 4 palette entries, UTF-8 characters with
+// the wrap after the last column. Anything else fails the test.
+class TerminalModel {
+ public:
+  struct Colour {
+    enum Kind { kDefault, kIndexed, kRgb } kind = kDefault;
+    int index = 0;
+    pc::Rgb rgb;
+  };
+  struct Cell {
+    char32_t character = U' ';
+    Colour foreground, background;
+  };
+
+  TerminalModel(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(size_t(columns * rows)) {
+    for (int i = 0; i < 16; ++i) palette_[size_t(i)] = {1, 2, 3};  // the user's own
+  }
+
+  void Write(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes[i] == '\x1b') {
+        i = Escape(bytes, i);
+        continue;
+      }
+      char32_t c;
+      const int n = pc::DecodeUtf8(bytes.substr(i), c);
+      ASSERT_GT(n, 0) << "bad UTF-8 at " << i;
+      Put(c);
+      i += size_t(n);
+    }
+  }
+
+  const Cell& At(int row, int column) const { return cells_[size_t(row * columns_ + column)]; }
+  // The colour as the terminal shows it now (an indexed colour through the palette).
+  pc::Rgb Shown(const Colour& c) const {
+    if (c.kind == Colour::kRgb) return c.rgb;
+    if (c.kind == Colour::kIndexed && c.index < 16) return palette_[size_t(c.index)];
+    if (c.kind == Colour::kIndexed) return Xterm256(c.index);
+    return {7, 7, 7};
+  }
+  bool Synchronizing() const { return synchronizing_; }
+
+ private:
+  static pc::Rgb Xterm256(int i) {
+    if (i >= 232) {
+      const uint8_t v = uint8_t(8 + 10 * (i - 232));
+      return {v, v, v};
+    }
+    constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+    i -= 16;
+    return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
+  }
+
+  void Put(char32_t c) {
+    if (wrap_pending_) {
+      column_ = 0;
+      ++row_;
+      wrap_pending_ = false;
+    }
+    ASSERT_LT(row_, rows_) << "the terminal would scroll";
+    Cell& cell = cells_[size_t(row_ * columns_ + column_)];
+    cell = {c, foreground_, background_};
+    if (column_ == columns_ - 1) {
+      wrap_pending_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  static std::vector<int> Numbers(std::string_view text) {
+    std::vector<int> numbers(1, 0);
+    for (const char c : text) {
+      if (c == ';') {
+        numbers.push_back(0);
+      } else {
+        numbers.back() = numbers.back() * 10 + (c - '0');
+      }
+    }
+    return numbers;
+  }
+
+  size_t Escape(std::string_view s, size_t at) {
+    if (s.substr(at, 2) == "\x1b]") {
+      const size_t end = s.find("\x1b\\", at);
+      EXPECT_NE(end, std::string_view::npos);
+      Osc(s.substr(at + 2, end - at - 2));
+      return end + 2;
+    }
+    EXPECT_EQ(s.substr(at, 2), "\x1b[");
+    size_t i = at + 2;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    EXPECT_LT(i, s.size());
+    Csi(s.substr(at + 2, i - at - 2), s[i]);
+    return i + 1;
+  }
+
+  void Osc(std::string_view text) {
+    unsigned index, r, g, b;
+    ASSERT_EQ(std::sscanf(std::string(text).c_str(), "4;%u;rgb:%x/%x/%x", &index, &r, &g, &b), 4)
+        << text;
+    ASSERT_LT(index, 16u);
+    palette_[index] = {uint8_t(r), uint8_t(g), uint8_t(b)};
+  }
+
+  void Csi(std::string_view parameters, char final) {
+    if (parameters == "?2026" && (final == 'h' || final == 'l')) {
+      EXPECT_NE(synchronizing_, final == 'h') << "unbalanced synchronized output";
+      synchronizing_ = final == 'h';
+      return;
+    }
+    const std::vector<int> n = Numbers(parameters);
+    switch (final) {
+      case 'H':
+        row_ = std::max(n[0], 1) - 1;
+        column_ = n.size() > 1 ? std::max(n[1], 1) - 1 : 0;
+        wrap_pending_ = false;
+        break;
+      case 'C':
+        column_ = std::min(column_ + std::max(n[0], 1), columns_ - 1);
+        wrap_pending_ = false;
+        break;
+      case 'J':
+        ASSERT_EQ(n[0], 2);
+        for (Cell& cell : cells_) cell = {U' ', {}, background_};
+        break;
+      case 'm':
+        Sgr(n);
+        break;
+      default:
+        ADD_FAILURE() << "unexpected CSI " << parameters << final;
+    }
+  }
+
+  void Sgr(const std::vector<int>& n) {
+    for (size_t i = 0; i < n.size(); ++i) {
+      const int p = n[i];
+      Colour* target = (p >= 40 && p <= 48) || (p >= 100 && p <= 107) ? &background_ : &foreground_;
+      if (p == 0) {
+        foreground_ = background_ = {};
+      } else if ((p >= 30 && p <= 37) || (p >= 40 && p <= 47)) {
+        *target = {Colour::kIndexed, p % 10, {}};
+      } else if ((p >= 90 && p <= 97) || (p >= 100 && p <= 107)) {
+        *target = {Colour::kIndexed, p % 10 + 8, {}};
+      } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
+        *target = {Colour::kIndexed, n[i + 2], {}};
+        i += 2;
+      } else if ((p == 38 || p == 48) && i + 4 < n.size() && n[i + 1] == 2) {
+        *target = {Colour::kRgb, 0, {uint8_t(n[i + 2]), uint8_t(n[i + 3]), uint8_t(n[i + 4])}};
+        i += 4;
+      } else {
+        ADD_FAILURE() << "unexpected SGR " << p;
+      }
+    }
+  }
+
+  int columns_, rows_;
+  std::vector<Cell> cells_;
+  std::array<pc::Rgb, 16> palette_;
+  int row_ = 0, column_ = 0;
+  bool wrap_pending_ = false;
+  bool synchronizing_ = false;
+  Colour foreground_, background_;
+};
+
+bool Near(const pc::Rgb& a, const pc::Rgb& b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+// Every cell of the grid on the model as ClassifyCell sees it in `frame`.
+void ExpectShows(const TerminalModel& terminal, const Frame& frame, int top, int left,
+                 ColourMode mode, const std::string& where) {
+  const int tolerance = mode == ColourMode::kCube256 ? 48 : 0;
+  int wrong = 0;
+  for (int row = 0; row < pc::kGraphicsRows && wrong < 5; ++row) {
+    for (int column = 0; column < pc::kTextColumns && wrong < 5; ++column) {
+      const Cell want = ClassifyCell(frame.pixels.data(), row, column);
+      const TerminalModel::Cell& got = terminal.At(top + row, left + column);
+      bool right = got.character == want.character &&
+                   Near(terminal.Shown(got.background), frame.colours[0], tolerance);
+      if (want.colour != Cell::kNoColour) {
+        right =
+            right && Near(terminal.Shown(got.foreground), frame.colours[want.colour], tolerance);
+      }
+      if (!right) {
+        ++wrong;
+        ADD_FAILURE() << where << ": cell " << row << "," << column << " shows U+" << std::hex
+                      << uint32_t(got.character) << ", wanted U+" << uint32_t(want.character);
+      }
+    }
+  }
+}
+
+TEST(TerminalCells, AGlyphInOneColourIsThatCharacter) {
+  const struct {
+    uint8_t code;
+    char32_t character;
+  } cases[] = {{'A', U'A'},  {'m', U'm'},  {0xC9, U'╔'}, {0xB1, U'▒'},
+               {0xDB, U'█'}, {0x01, U'☺'}, {0x00, U' '}, {0xFF, U' '}};
+  for (const auto& c : cases) {
+    Frame frame;
+    frame.Glyph(c.code, 4, 7, 3);
+    const Cell cell = ClassifyCell(frame.pixels.data(), 4, 7);
+    EXPECT_EQ(cell.character, c.character) << int(c.code);
+    EXPECT_EQ(cell.colour, c.character == U' ' ? Cell::kNoColour : 3) << int(c.code);
+  }
+}
+
+TEST(TerminalCells, OtherCellsAreBrailleWithADotPerFourByFourBlock) {
+  const struct {
+    std::vector<std::pair<int, int>> lit;  // x, y within the cell
+    char32_t character;
+  } cases[] = {
+      {{{0, 0}}, U'⠁'},
+      {{{3, 3}}, U'⠁'},
+      {{{4, 0}}, U'⠈'},
+      {{{0, 4}}, U'⠂'},
+      {{{0, 8}}, U'⠄'},
+      {{{0, 12}}, U'⡀'},
+      {{{7, 15}}, U'⢀'},
+      {{{5, 6}, {6, 5}}, U'⠐'},
+      {{{0, 0}, {4, 0}, {0, 4}, {4, 4}, {0, 8}, {4, 8}, {0, 12}, {4, 12}}, U'⣿'},
+  };
+  for (const auto& c : cases) {
+    Frame frame;
+    for (const auto& [x, y] : c.lit) frame.Pixel(8 * 10 + x, 16 * 25 + y) = 15;
+    const Cell cell = ClassifyCell(frame.pixels.data(), 25, 10);
+    EXPECT_EQ(cell.character, c.character) << c.lit.size();
+    EXPECT_EQ(cell.colour, 15);
+  }
+}
+
+TEST(TerminalCells, AGlyphInTwoColoursOrWithAStrayDotIsBraille) {
+  Frame frame;
+  frame.Glyph(0xDB, 0, 0, 2);  // full block
+  for (int y = 0; y < 4; ++y) frame.Pixel(0, y) = 5;
+  const Cell two_colours = ClassifyCell(frame.pixels.data(), 0, 0);
+  EXPECT_EQ(two_colours.character, U'⣿');
+  EXPECT_EQ(two_colours.colour, 2);  // most of its pixels
+
+  frame.Glyph('-', 0, 1, 1);
+  frame.Pixel(8, 0) = 1;
+  const Cell stray = ClassifyCell(frame.pixels.data(), 0, 1);
+  EXPECT_GE(stray.character, U'⠀');
+  EXPECT_LE(stray.character, U'⣿');
+  EXPECT_EQ(stray.colour, 1);
+}
+
+// A picture in colours 1 to 3 above, dots in colour 15 below, then frames in which dots move,
+// characters change and colours change, as in the intro.
+TEST(TerminalRenderer, EveryFrameLeavesTheTerminalShowingEveryCell) {
+  const struct {
+    ColourMode mode;
+    bool synchronized;
+    int columns, rows;
+  } setups[] = {
+      {ColourMode::kPalette, true, 80, 30},    {ColourMode::kPalette, false, 101, 41},
+      {ColourMode::kTrueColour, true, 80, 30}, {ColourMode::kTrueColour, false, 90, 33},
+      {ColourMode::kCube256, false, 80, 30},
+  };
+  for (const auto& setup : setups) {
+    const std::string where = "mode " + std::to_string(int(setup.mode)) + ", " +
+                              std::to_string(setup.columns) + "x" + std::to_string(setup.rows);
+    std::mt19937 random(7);
+    auto below = [&](int n) { return int(random() % uint32_t(n)); };
+    Frame frame;
+    for (int row = 0; row < 21; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        frame.Glyph(uint8_t(below(3) ? 0xB0 + below(48) : ' '), row, column, uint8_t(1 + below(3)));
+      }
+    }
+    TerminalModel terminal(setup.columns, setup.rows);
+    TerminalRenderer renderer(setup.mode, setup.synchronized);
+    const int top = (setup.rows - 30) / 2, left = (setup.columns - 80) / 2;
+    renderer.Place(top, left);
+    std::vector<std::pair<int, int>> dots(50);
+    for (int step = 0; step < 60; ++step) {
+      for (auto& [x, y] : dots) {
+        frame.Pixel(x, y) = 0;
+        x = below(640);
+        y = 336 + below(144);
+        frame.Pixel(x, y) = 15;
+      }
+      if (step % 7 == 3)
+        frame.Glyph(uint8_t(below(256)), below(30), below(80), uint8_t(1 + below(3)));
+      if (step % 3 == 0) frame.colours[size_t(1 + below(3))] = {uint8_t(below(256)), 0, 63};
+      if (step == 30) frame.colours[15] = {10, 20, 30};
+      ++frame.generation;
+      std::string out;
+      renderer.Render(frame.View(), out);
+      terminal.Write(out);
+      EXPECT_FALSE(terminal.Synchronizing());
+      ExpectShows(terminal, frame, top, left, setup.mode, where + ", step " + std::to_string(step));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(TerminalRenderer, AColourChangeInPaletteModeIsOneSequenceAndNoCell) {
+  Frame frame;
+  frame.Glyph('A', 0, 0, 1);
+  frame.Glyph('B', 0, 1, 2);
+  TerminalRenderer renderer(ColourMode::kPalette, true);
+  renderer.Place(0, 0);
+  std::string first;
+  renderer.Render(frame.View(), first);
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+
+  std::string unchanged;
+  renderer.Render(frame.View(), unchanged);
+  EXPECT_EQ(unchanged, "");
+
+  frame.colours[4] = {1, 2, 3};  // shown nowhere: waits until something uses it
+  std::string unused;
+  renderer.Render(frame.View(), unused);
+  EXPECT_EQ(unused, "");
+
+  frame.colours[1] = {0x12, 0xAB, 0xFF};
+  std::string recoloured;
+  renderer.Render(frame.View(), recoloured);
+  EXPECT_EQ(recoloured, "\x1b[?2026h\x1b]4;1;rgb:12/ab/ff\x1b\\\x1b[?2026l");
+}
+
+TEST(TerminalRenderer, AColourChangeIn24BitColourRedrawsTheCellsInThatColourOnly) {
+  Frame frame;
+  frame.Glyph('A', 2, 0, 1);
+  frame.Glyph('B', 2, 1, 2);
+  frame.Glyph('C', 2, 5, 1);
+  TerminalRenderer renderer(ColourMode::kTrueColour, false);
+  renderer.Place(0, 0);
+  std::string first;
+  renderer.Render(frame.View(), first);
+
+  frame.colours[1] = {0x12, 0xAB, 0xFF};
+  std::string recoloured;
+  renderer.Render(frame.View(), recoloured);
+  EXPECT_EQ(recoloured, "\x1b[38;2;18;171;255m\x1b[3;1HA\x1b[4CC");
+}
+
+TEST(TerminalRenderer, ANewPlaceClearsAndDrawsEverything) {
+  Frame frame;
+  frame.Glyph('Z', 29, 79, 3);
+  TerminalRenderer renderer(ColourMode::kCube256, false);
+  renderer.Place(0, 0);
+  std::string first, again;
+  renderer.Render(frame.View(), first);
+  renderer.Place(2, 3);
+  renderer.Render(frame.View(), again);
+  EXPECT_EQ(again.substr(0, 8), "\x1b[0m\x1b[2J");
+  EXPECT_NE(again.find("\x1b[3;4H"), std::string::npos);  // the grid's first cell
+  EXPECT_NE(again.find('Z'), std::string::npos);
+  EXPECT_GT(again.size(), 2400u);  // every cell, at least one byte each
+}
+
+}  // namespace
