@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adscreen/adscreen.h"
 #include "main/argument.h"
 #include "main/random.h"
+#include "object/animation.h"
+#include "palette/cycle.h"
+#include "palette/fade.h"
 #include "pc/pc.h"
 #include "video/video.h"
 
@@ -74,7 +78,15 @@ void IntroMain() {
   SeedRandom();
   ShapeKind = uint8_t(RandomBelow(3) + 1);
   ShapeKindFromCommandLine(ShapeKind);
+  ShowAdScreen();
+  FadeOutLogo();
+  FadeInLogo();
+  ObjectSize = 0;
+  DotCounter = 0;
+  SizeStep = +1;
+  RunAnimation();
   SetTextMode();
+  ShowAdScreen();
   WriteClosingLine(kLineEnd.data());
   WriteClosingLine(kCredits.data());
   ExitProgram(0);
@@ -83,4 +95,6 @@ void IntroMain() {
 void ResetIntroGlobals() {
   ShapeKind = 0;
   RandomState = 0;
+  ResetObjectGlobals();
+  ResetPaletteGlobals();
 }
