@@ -1,0 +1,58 @@
+// The work of one animation frame, and turning a frame into what a host shows.
+#include <benchmark/benchmark.h>
+
+#include "host/frame_rgb.h"
+#include "host/headless/headless_host.h"
+#include "main/intro.h"
+#include "object/animation.h"
+#include "object/dot.h"
+#include "object/shape.h"
+#include "palette/cycle.h"
+#include "pc/machine.h"
+#include "video/video.h"
+
+namespace {
+
+HeadlessHost bench_host;
+
+// A PC in mode 12h with the intro's state as the animation has it after `frames` frames of
+// shape `kind`.
+void PrepareAnimation(uint8_t kind, int frames) {
+  ResetIntroGlobals();
+  pc::PowerOn(bench_host, "");
+  SetGraphicsMode();
+  ShapeKind = kind;
+  SizeStep = 1;
+  StartColourCycle();
+  for (int f = 0; f < frames; ++f) {
+    for (uint8_t i = 0; i < kDotCount; ++i) UpdateDot(i);
+    ObjectSize = uint16_t(ObjectSize + 1);
+    GenerateShape(kind);
+  }
+}
+
+// Colours, 50 dots erased, turned, projected and drawn, the size step and the new shape, the
+// angles: everything of a frame but the retrace wait and the key test.
+void BM_AnimationFrame(benchmark::State& state) {
+  const uint8_t kind = uint8_t(state.range(0));
+  PrepareAnimation(kind, 40);
+  for (auto _ : state) {
+    CycleColours();
+    for (uint8_t i = 0; i < kDotCount; ++i) UpdateDot(i);
+    ObjectSize = uint16_t(ObjectSize + uint16_t(SizeStep));
+    if (ObjectSize > 100 || ObjectSize == 0) SizeStep = int16_t(-SizeStep);
+    GenerateShape(kind);
+    AngleA = Angle(AngleA + 1);
+    AngleB = Angle(AngleB - 1);
+    AngleC = Angle(AngleC + 1);
+  }
+}
+BENCHMARK(BM_AnimationFrame)->DenseRange(1, 4)->ArgName("kind");
+
+void BM_RenderRgb(benchmark::State& state) {
+  PrepareAnimation(4, 40);
+  for (auto _ : state) benchmark::DoNotOptimize(RenderRgb(pc::Display()));
+}
+BENCHMARK(BM_RenderRgb);
+
+}  // namespace
