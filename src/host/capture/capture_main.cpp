@@ -1,12 +1,31 @@
 // adintro-capture [options] [-- arguments of the intro]: runs the intro headless on virtual
-// time with scripted keys, saving chosen frames as PNG and the final text screen as text.
-// The intro's standard output and exit code become the tool's.
+// time with scripted keys, saving chosen frames as PNG, a stretch of the run as an animated
+// GIF and the final text screen as text. The intro's standard output and exit code become
+// the tool's; a bad command line gives a one-line message and exit code 2.
+//
+//   --time HH:MM:SS.CC     the time of day at the start (default: now)
+//   --key N:KEY            a key at retrace N (a character, Esc, Right, F1, Ctrl-C, ...,
+//                          or Ctrl-Break, a stop request)
+//   --png N:FILE           the frame at retrace N as PNG; end:FILE when the program ends
+//   --gif FILE             an animated GIF of the mode 12h screen, looping forever, from
+//     [--from N]           retrace N (default 1)
+//     [--to M]             to retrace M (default: until the run or its graphics end)
+//     [--every K]          recording every Kth retrace (default 2: delays of 3, 3 and 4
+//                          hundredths of a second, the rate a browser still keeps)
+//   --text FILE            the final text screen as UTF-8
+//   --stdin FILE           the intro's standard input from FILE
+//   --max-retraces N       stop with exit code 124 at retrace N (default 100000)
+//
+// Retrace N is the Nth vertical retrace since the start, the first being 1.
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "host/capture/capture_options.h"
+#include "host/capture/gif_capture.h"
 #include "host/capture/png_writer.h"
+#include "host/capture/progress_line.h"
 #include "host/frame_rgb.h"
 #include "host/headless/headless_host.h"
 #include "host/process_host.h"
@@ -16,9 +35,24 @@
 
 namespace {
 
-void SavePng(const std::string& path) {
+// The headless host, erasing the progress line before the program's own output so that the
+// two never share a line of a terminal.
+class CaptureHost : public HeadlessHost {
+ public:
+  explicit CaptureHost(ProgressLine& progress) : progress_(progress) {}
+  int WriteStandardOutput(const uint8_t* data, size_t size) override {
+    progress_.Clear();
+    return HeadlessHost::WriteStandardOutput(data, size);
+  }
+
+ private:
+  ProgressLine& progress_;
+};
+
+void SavePng(const std::string& path, ProgressLine& progress) {
   std::string error;
   if (!WritePng(path, RenderRgb(pc::Display()), error)) {
+    progress.Clear();
     std::fprintf(stderr, "adintro-capture: cannot write %s: %s\n", path.c_str(), error.c_str());
   }
 }
@@ -40,7 +74,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  HeadlessHost host;
+  ProgressLine progress;
+  CaptureHost host(progress);
   host.SetStartTime(options.time.value_or(CurrentTimeOfDay()));
   host.SetMaxRetraces(options.max_retraces);
   for (const CaptureOptions::ScriptedInput& scripted : options.inputs) {
@@ -56,26 +91,32 @@ int main(int argc, char** argv) {
     bytes << file.rdbuf();
     host.SetStandardInput(bytes.str());
   }
-  host.SetRetraceObserver([&options](uint32_t retrace) {
+  std::optional<GifCapture> gif;
+  if (options.gif) gif.emplace(*options.gif, progress);
+  host.SetRetraceObserver([&](uint32_t retrace) {
     for (const CaptureOptions::Snapshot& png : options.pngs) {
-      if (png.retrace == retrace) SavePng(png.path);
+      if (png.retrace == retrace) SavePng(png.path, progress);
     }
+    if (gif) gif->AtRetrace(retrace);
   });
 
   const int exit_code = RunIntro(host, JoinIntroArguments(options.intro_arguments));
-
+  if (gif) gif->Finish(host.LastRetrace());
   for (const CaptureOptions::Snapshot& png : options.pngs) {
     if (!png.retrace) {
-      SavePng(png.path);
+      SavePng(png.path, progress);
     } else if (*png.retrace > host.LastRetrace()) {
-      std::fprintf(stderr, "adintro-capture: the run ended at retrace %u, before retrace %u: %s not written\n",
-                   host.LastRetrace(), *png.retrace, png.path.c_str());
+      std::fprintf(
+          stderr,
+          "adintro-capture: the run ended at retrace %u, before retrace %u: %s not written\n",
+          host.LastRetrace(), *png.retrace, png.path.c_str());
     }
   }
   if (!options.text_path.empty()) {
     std::ofstream text(options.text_path, std::ios::binary);
     text << TextScreenUtf8(pc::Display());
-    if (!text) std::fprintf(stderr, "adintro-capture: cannot write %s\n", options.text_path.c_str());
+    if (!text)
+      std::fprintf(stderr, "adintro-capture: cannot write %s\n", options.text_path.c_str());
   }
   return exit_code;
 }

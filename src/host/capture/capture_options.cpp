@@ -53,14 +53,17 @@ bool SplitAtColon(std::string_view text, std::string_view& left, std::string_vie
 
 bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& options,
                          std::string& error) {
+  CaptureOptions::Recording recording;
+  std::string recording_option;  // the last of --from, --to and --every given
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "--") {
       options.intro_arguments.assign(args.begin() + long(i) + 1, args.end());
-      return true;
+      break;
     }
     const bool takes_value = option == "--time" || option == "--key" || option == "--png" ||
-                             option == "--text" || option == "--stdin" ||
+                             option == "--gif" || option == "--from" || option == "--to" ||
+                             option == "--every" || option == "--text" || option == "--stdin" ||
                              option == "--max-retraces";
     if (!takes_value) {
       error = "unknown option " + option;
@@ -103,6 +106,21 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
       }
       snapshot.path = std::string(right);
       options.pngs.push_back(snapshot);
+    } else if (option == "--gif") {
+      if (value.empty()) {
+        error = "--gif wants a file name";
+        return false;
+      }
+      recording.path = value;
+    } else if (option == "--from" || option == "--to" || option == "--every") {
+      uint32_t& field = option == "--from" ? recording.from
+                        : option == "--to" ? recording.to
+                                           : recording.every;
+      if (!ParseRetrace(value, field)) {
+        error = option + " wants a number of at least 1, not " + value;
+        return false;
+      }
+      recording_option = option;
     } else if (option == "--text") {
       options.text_path = value;
     } else if (option == "--stdin") {
@@ -112,5 +130,16 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
       return false;
     }
   }
+  if (recording.path.empty()) {
+    if (recording_option.empty()) return true;
+    error = recording_option + " needs --gif FILE";
+    return false;
+  }
+  if (recording.to < recording.from) {
+    error = "--to " + std::to_string(recording.to) + " comes before --from " +
+            std::to_string(recording.from);
+    return false;
+  }
+  options.gif = recording;
   return true;
 }

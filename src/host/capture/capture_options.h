@@ -19,9 +19,21 @@ struct CaptureOptions {
     std::string path;
   };
 
+  // An animated GIF of retraces from, from + every, from + 2 * every, ... up to `to`.
+  struct Recording {
+    std::string path;
+    uint32_t from = 1;
+    uint32_t to = UINT32_MAX;  // until the run ends
+    uint32_t every = 2;
+    bool Records(uint32_t retrace) const {
+      return retrace >= from && retrace <= to && (retrace - from) % every == 0;
+    }
+  };
+
   std::optional<pc::TimeOfDay> time;
   std::vector<ScriptedInput> inputs;
   std::vector<Snapshot> pngs;
+  std::optional<Recording> gif;
   std::string text_path;
   std::optional<std::string> stdin_path;
   uint32_t max_retraces = 100000;
