@@ -151,16 +151,7 @@ TEST(AdScreenPicture, TableHoldsTheAssetFile) {
   EXPECT_TRUE(rest.empty());
 }
 
-// The generator sits in the build tree's tools directory, four levels above the capture tool.
-std::string GeneratorPath() {
-  return (std::filesystem::path(ADINTRO_CAPTURE_BINARY)
-              .parent_path()
-              .parent_path()
-              .parent_path()
-              .parent_path() /
-          "tools" / "make_adscreen")
-      .string();
-}
+std::string GeneratorPath() { return ADINTRO_MAKE_ADSCREEN_BINARY; }
 
 TEST(AdScreenGenerator, RefusesAPictureItCannotPrintAndNamesThePlace) {
   const std::string blank(80, ' ');

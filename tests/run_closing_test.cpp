@@ -13,7 +13,10 @@ const std::string kCapture = ADINTRO_CAPTURE_BINARY;
 
 TEST(RunClosing, AWholeRunWritesTheClosingTextAndExitsWithZero) {
   for (const char* kind : {"", "1", "4", "x"}) {
-    const RunResult run = RunHeadless({.command_line = kind, .keys = {{800, "Esc"}}});
+    RunScript script;
+    script.command_line = kind;
+    script.keys = {{800, "Esc"}};
+    const RunResult run = RunHeadless(script);
     EXPECT_EQ(run.exit_code, 0) << kind;
     EXPECT_EQ(run.standard_output, kClosingText) << kind;
     EXPECT_EQ(run.standard_error, "") << kind;
@@ -21,7 +24,9 @@ TEST(RunClosing, AWholeRunWritesTheClosingTextAndExitsWithZero) {
 }
 
 TEST(RunClosing, CtrlBreakStopsAtOnceWithCode255AndNoText) {
-  const RunResult run = RunHeadless({.keys = {{2, "Ctrl-Break"}}});
+  RunScript script;
+  script.keys = {{2, "Ctrl-Break"}};
+  const RunResult run = RunHeadless(script);
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_EQ(run.standard_output, "");
   EXPECT_EQ(run.last_retrace, 2u);
