@@ -29,8 +29,13 @@ bool FrameOutput::Ready() {
 
 bool FrameOutput::WriteFrame(const std::string& frame) {
   if (!Ready()) return false;
-  rest_ = frame;
-  Send();
+  const ssize_t n = write(fd_, frame.data(), frame.size());
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return true;  // the terminal is gone
+  const size_t written = n > 0 ? size_t(n) : 0;
+  if (written < frame.size()) {
+    rest_.assign(frame, written);
+    Send();
+  }
   return true;
 }
 

@@ -89,6 +89,7 @@ class TerminalHost : public ProcessHost {
   bool redraw_ = true;      // draw the next frame even if the PC's display did not change
   uint64_t drawn_pixels_ = 0, drawn_palette_ = 0;
   int64_t escape_deadline_ = 0;
+  std::string frame_;  // kept to spare an allocation per frame
 };
 
 void TerminalHost::WaitUntil(uint64_t deadline) {
@@ -158,9 +159,11 @@ bool TerminalHost::OnSignal(int signal_number) {
       if (holding_) PlaceGrid();
       return false;
     case SIGTSTP:
-      // Give the terminal back, stop; SIGCONT, which follows, takes it again.
+      // Give the terminal back, stop, take it again when continued (an orphaned process
+      // group is not stopped at all).
       ReleaseView();
       terminal_signals::StopProcess();
+      if (graphics_) TakeView();
       return false;
     case SIGCONT:
       // Whoever had the terminal meanwhile may have changed its modes and screen.
@@ -183,9 +186,9 @@ void TerminalHost::OnRetrace(uint32_t) {
     return;
   }
   if (!output_.Ready()) return;  // skipped: the next retrace draws what is new by then
-  std::string frame;
-  renderer_.Render(view, frame);
-  output_.WriteFrame(frame);
+  frame_.clear();
+  renderer_.Render(view, frame_);
+  output_.WriteFrame(frame_);
   drawn_pixels_ = view.pixel_generation;
   drawn_palette_ = view.palette_generation;
   redraw_ = false;

@@ -49,7 +49,8 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
           typed.push_back(input.key);
           break;
         case TerminalInput::Kind::kPaletteColour:
-          if (input.index < 16) {
+          // A colour is sent back as it came when the host leaves; a sane one is short.
+          if (input.index < 16 && input.colour.size() <= 64) {
             features.palette[size_t(input.index)] = input.colour;
             answered.set(size_t(input.index));
           }

@@ -1,8 +1,9 @@
 #include "host/terminal/terminal_renderer.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <initializer_list>
 
 #include "pc/cp437.h"
 
@@ -33,19 +34,30 @@ int Cube256(const pc::Rgb& c) {
   return grey_distance < cube_distance ? 232 + grey : 16 + 36 * r + 6 * g + b;
 }
 
-void AppendFormat(std::string& out, const char* format, int a, int b = 0, int c = 0, int d = 0) {
-  char buffer[48];
-  const int n = std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
-  out.append(buffer, size_t(n));
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, size_t(end - digits));
 }
 
-bool CellDiffers(const uint8_t* a, const uint8_t* b) {
-  for (int y = 0; y < pc::kCellHeight; ++y) {
-    if (std::memcmp(a + y * pc::kScreenWidth, b + y * pc::kScreenWidth, pc::kCellWidth) != 0) {
-      return true;
-    }
+// CSI, the numbers separated by ';', the final character.
+void AppendCsi(std::string& out, std::initializer_list<int> numbers, char final) {
+  out += "\x1b[";
+  bool first = true;
+  for (const int n : numbers) {
+    if (!first) out += ';';
+    AppendNumber(out, n);
+    first = false;
   }
-  return false;
+  out += final;
+}
+
+uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 }  // namespace
@@ -57,18 +69,36 @@ void TerminalRenderer::Place(int top, int left) {
   entries_known_ = 0;
 }
 
-// Classifies again only the cells whose pixels changed, row of cells by row of cells.
+// Classifies again only the cells whose pixels changed: rows of cells that changed at all
+// are compared cell by cell, a cell's row of 8 pixels as one 64-bit word. Cells that now
+// show something else are noted for the next frame.
 void TerminalRenderer::UpdateCells(const uint8_t* pixels) {
   if (pixels_.empty()) pixels_.resize(size_t(pc::kScreenWidth) * pc::kScreenHeight);
   for (int row = 0; row < pc::kGraphicsRows; ++row) {
     const size_t band = size_t(row) * kBandBytes;
-    if (have_pixels_ && std::memcmp(&pixels_[band], pixels + band, kBandBytes) == 0) continue;
-    for (int column = 0; column < kColumns; ++column) {
-      const size_t corner = band + size_t(column) * pc::kCellWidth;
-      if (have_pixels_ && !CellDiffers(&pixels_[corner], pixels + corner)) continue;
-      cells_[size_t(row * kColumns + column)] = ClassifyCell(pixels, row, column);
+    const uint8_t* now = pixels + band;
+    uint8_t* before = &pixels_[band];
+    if (have_pixels_ && std::memcmp(before, now, kBandBytes) == 0) continue;
+    std::array<bool, kColumns> changed{};
+    for (int y = 0; y < pc::kCellHeight; ++y) {
+      const size_t line = size_t(y) * pc::kScreenWidth;
+      for (int column = 0; column < kColumns; ++column) {
+        const size_t at = line + size_t(column) * pc::kCellWidth;
+        changed[size_t(column)] |= Load8(now + at) != Load8(before + at);
+      }
     }
-    std::memcpy(&pixels_[band], pixels + band, kBandBytes);
+    for (int column = 0; column < kColumns; ++column) {
+      if (have_pixels_ && !changed[size_t(column)]) continue;
+      const int i = row * kColumns + column;
+      const Cell cell = ClassifyCell(pixels, row, column);
+      Cell& old = cells_[size_t(i)];
+      if (cell == old) continue;
+      if (old.colour != Cell::kNoColour) --cells_in_colour_[old.colour];
+      if (cell.colour != Cell::kNoColour) ++cells_in_colour_[cell.colour];
+      old = cell;
+      dirty_.push_back(i);
+    }
+    std::memcpy(before, now, kBandBytes);
   }
   have_pixels_ = true;
 }
@@ -88,38 +118,38 @@ uint32_t TerminalRenderer::ColourKey(const pc::Rgb& rgb, int index) const {
 // OSC 4 for each palette entry that the frame shows and the terminal has wrong. Entries that
 // nothing shows wait until a cell (or the background, entry 0) uses them.
 void TerminalRenderer::AppendPaletteChanges(const pc::DisplayView& view, std::string& out) {
-  uint16_t used = 1;
-  for (const Cell& cell : cells_) {
-    if (cell.colour != Cell::kNoColour) used |= uint16_t(1u << cell.colour);
-  }
   for (int i = 0; i < 16; ++i) {
     const uint16_t bit = uint16_t(1u << i);
-    if (!(used & bit)) continue;
+    if (i != 0 && cells_in_colour_[size_t(i)] == 0) continue;
     if ((entries_known_ & bit) && entries_[size_t(i)] == view.colours[size_t(i)]) continue;
     const pc::Rgb& c = view.colours[size_t(i)];
-    AppendFormat(out, "\x1b]4;%d;rgb:%02x/%02x/%02x\x1b\\", i, c.r, c.g, c.b);
+    out += "\x1b]4;";
+    AppendNumber(out, i);
+    out += ";rgb:";
+    const uint8_t components[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0) out += '/';
+      out += kHexDigits[components[k] >> 4];
+      out += kHexDigits[components[k] & 0x0F];
+    }
+    out += "\x1b\\";
     entries_[size_t(i)] = c;
     entries_known_ |= bit;
   }
 }
 
 void TerminalRenderer::AppendColour(uint32_t key, bool background, std::string& out) {
-  const int layer = background ? 4 : 3;
+  const int layer = background ? 40 : 30;
   switch (mode_) {
     case ColourMode::kPalette:
       // Entries 0 to 7 as SGR 30-37 / 40-47, 8 to 15 as 90-97 / 100-107.
-      if (key < 8) {
-        AppendFormat(out, "\x1b[%d%dm", layer, int(key));
-      } else {
-        AppendFormat(out, "\x1b[%dm", (layer + 6) * 10 + int(key) - 8);
-      }
+      AppendCsi(out, {key < 8 ? layer + int(key) : layer + 60 + int(key) - 8}, 'm');
       return;
     case ColourMode::kTrueColour:
-      AppendFormat(out, "\x1b[%d8;2;%d;%d;%dm", layer, int(key >> 16), int(key >> 8 & 0xFF),
-                   int(key & 0xFF));
+      AppendCsi(out, {layer + 8, 2, int(key >> 16), int(key >> 8 & 0xFF), int(key & 0xFF)}, 'm');
       return;
     case ColourMode::kCube256:
-      AppendFormat(out, "\x1b[%d8;5;%dm", layer, int(key));
+      AppendCsi(out, {layer + 8, 5, int(key)}, 'm');
       return;
   }
 }
@@ -132,28 +162,28 @@ void TerminalRenderer::AppendMove(int cell, std::string& out) {
     if (gap == 1) {
       out += "\x1b[C";
     } else {
-      AppendFormat(out, "\x1b[%dC", gap);
+      AppendCsi(out, {gap}, 'C');
     }
   } else {
-    AppendFormat(out, "\x1b[%d;%dH", row + 1, column + 1);
+    AppendCsi(out, {row + 1, column + 1}, 'H');
   }
   cursor_row_ = row;
   cursor_column_ = column;
 }
 
-// The cells that differ from what is shown, one colour after another (the colour already
-// set first), each colour's cells in screen order; blank cells show only the background and
-// go with the first colour.
-void TerminalRenderer::AppendChangedCells(const std::array<uint32_t, 16>& keys, std::string& out) {
-  std::vector<int> changed;
+// The cells among `candidates` that differ from what is shown, one colour after another
+// (the colour already set first), each colour's cells in screen order; blank cells show
+// only the background and go with the first colour.
+void TerminalRenderer::AppendChangedCells(const std::vector<int>& candidates,
+                                          const std::array<uint32_t, 16>& keys, std::string& out) {
+  changed_.clear();
   std::vector<uint32_t> colours;
   bool current_colour_used = false;
-  for (int i = 0; i < kCells; ++i) {
+  for (const int i : candidates) {
     const Cell& cell = cells_[size_t(i)];
     const uint32_t key = cell.colour == Cell::kNoColour ? kNoKey : keys[cell.colour];
-    const Shown wanted{cell.character, key};
-    if (shown_[size_t(i)] == wanted) continue;
-    changed.push_back(i);
+    if (shown_[size_t(i)] == Shown{cell.character, key}) continue;
+    changed_.push_back({i, key});
     if (key == kNoKey) continue;
     if (key == foreground_) {
       current_colour_used = true;
@@ -165,9 +195,7 @@ void TerminalRenderer::AppendChangedCells(const std::array<uint32_t, 16>& keys, 
   bool blanks_done = false;
   for (const uint32_t colour : colours) {
     bool colour_set = colour == foreground_;
-    for (const int i : changed) {
-      const Cell& cell = cells_[size_t(i)];
-      const uint32_t key = cell.colour == Cell::kNoColour ? kNoKey : keys[cell.colour];
+    for (const auto& [i, key] : changed_) {
       if (key != colour && (key != kNoKey || blanks_done)) continue;
       if (!colour_set) {
         AppendColour(colour, false, out);
@@ -175,8 +203,9 @@ void TerminalRenderer::AppendChangedCells(const std::array<uint32_t, 16>& keys, 
         colour_set = true;
       }
       AppendMove(i, out);
-      pc::AppendUtf8(out, cell.character);
-      shown_[size_t(i)] = {cell.character, key};
+      const char32_t character = cells_[size_t(i)].character;
+      pc::AppendUtf8(out, character);
+      shown_[size_t(i)] = {character, key};
       // Past the grid's last column the terminal may hold the cursor there to wrap; no cell
       // lies to the right of it, so the next cell is always reached by an absolute move.
       ++cursor_column_;
@@ -193,20 +222,32 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
   std::array<uint32_t, 16> keys;
   for (int i = 0; i < 16; ++i) keys[size_t(i)] = ColourKey(view.colours[size_t(i)], i);
 
-  std::string frame;
-  if (mode_ == ColourMode::kPalette) AppendPaletteChanges(view, frame);
+  const size_t start = out.size();
+  if (synchronized_) out += "\x1b[?2026h";
+  const size_t content = out.size();
+  if (mode_ == ColourMode::kPalette) AppendPaletteChanges(view, out);
+  // Every cell is looked at after a clear or when a colour key changed; else only those
+  // whose pixels changed.
+  bool every_cell = keys != keys_;
   if (redraw_all_ || keys[0] != background_) {
-    frame += "\x1b[0m\x1b[2J";
-    AppendColour(keys[0], true, frame);
+    out += "\x1b[0m\x1b[2J";
+    AppendColour(keys[0], true, out);
     background_ = keys[0];
     foreground_ = kNoKey;
     cursor_row_ = -1;
     shown_.fill({});
     redraw_all_ = false;
+    every_cell = true;
   }
-  AppendChangedCells(keys, frame);
-  if (frame.empty()) return;
-  if (synchronized_) out += "\x1b[?2026h";
-  out += frame;
-  if (synchronized_) out += "\x1b[?2026l";
+  if (every_cell && all_cells_.empty()) {
+    for (int i = 0; i < kCells; ++i) all_cells_.push_back(i);
+  }
+  AppendChangedCells(every_cell ? all_cells_ : dirty_, keys, out);
+  dirty_.clear();
+  keys_ = keys;
+  if (out.size() == content) {
+    out.resize(start);
+  } else if (synchronized_) {
+    out += "\x1b[?2026l";
+  }
 }

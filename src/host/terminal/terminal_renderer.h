@@ -46,7 +46,8 @@ class TerminalRenderer {
   void AppendPaletteChanges(const pc::DisplayView& view, std::string& out);
   void AppendColour(uint32_t key, bool background, std::string& out);
   void AppendMove(int cell, std::string& out);
-  void AppendChangedCells(const std::array<uint32_t, 16>& keys, std::string& out);
+  void AppendChangedCells(const std::vector<int>& candidates, const std::array<uint32_t, 16>& keys,
+                          std::string& out);
 
   ColourMode mode_;
   bool synchronized_;
@@ -55,9 +56,14 @@ class TerminalRenderer {
 
   bool have_pixels_ = false;
   uint64_t pixel_generation_ = 0;
-  std::vector<uint8_t> pixels_;      // the pixels `cells_` were classified from
-  std::array<Cell, kCells> cells_;   // the frame
+  std::vector<uint8_t> pixels_;     // the pixels `cells_` were classified from
+  std::array<Cell, kCells> cells_;  // the frame
+  std::array<int, 16> cells_in_colour_{};
+  std::vector<int> dirty_;           // cells that changed since the last frame, in order
+  std::array<uint32_t, 16> keys_{};  // the colour keys of the last frame
   std::array<Shown, kCells> shown_;  // what the terminal shows
+  std::vector<int> all_cells_;
+  std::vector<std::pair<int, uint32_t>> changed_;  // cells to send, with their colour keys
 
   // The terminal's state as this renderer left it.
   std::array<pc::Rgb, 16> entries_{};  // kPalette: palette entries 0 to 15

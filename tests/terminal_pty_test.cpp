@@ -1,0 +1,359 @@
+// The real program on a pseudo-terminal that the test plays the terminal of: it answers the
+// start-up queries (or doesn't), reads every byte the program sends and checks the terminal's
+// modes. adintro runs as a job in its own foreground process group, as under a shell with
+// job control, so that it can be stopped and continued.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBinary = ADINTRO_BINARY;
+
+struct PtyOptions {
+  std::vector<std::string> environment;  // NAME=value, besides ADINTRO_HOST=terminal
+  bool answer_palette = true;            // answer the OSC 4 and mode 2026 queries
+  std::string standard_output;           // a file for standard output, else the terminal
+};
+
+// The palette entry colour this terminal reports for entry i.
+std::string EntryColour(int i) {
+  char colour[32];
+  std::snprintf(colour, sizeof colour, "rgb:%04x/1234/abcd", i * 0x1111);
+  return colour;
+}
+
+class PtyRun {
+ public:
+  explicit PtyRun(const PtyOptions& options) : options_(options) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 30;
+    int report[2];
+    if (pipe(report) != 0) return;
+    shell_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (shell_ == 0) {
+      close(report[0]);
+      RunJob(report[1]);
+    }
+    close(report[1]);
+    report_ = report[0];
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    tcgetattr(master_, &modes_before_);
+    // The job's process id comes first.
+    pollfd p{report_, POLLIN, 0};
+    if (poll(&p, 1, 10000) == 1) read(report_, &job_, sizeof job_);
+    fcntl(report_, F_SETFL, O_NONBLOCK);
+  }
+  ~PtyRun() {
+    if (shell_ > 0 && exit_code_ < 0) {
+      kill(job_, SIGKILL);
+      kill(job_, SIGCONT);
+      waitpid(shell_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (report_ >= 0) close(report_);
+  }
+
+  // Reads what the program sends, answering the probe, until `condition` holds or a
+  // generous limit passes.
+  bool WaitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 400; ++i) {
+      if (condition()) return true;
+      if (!Pump(50)) break;
+    }
+    return condition();
+  }
+  // Until `part` has been sent after `from`.
+  bool WaitFor(const std::string& part, size_t from = 0) {
+    return WaitUntil([&] { return output_.find(part, from) != std::string::npos; });
+  }
+  void Send(const std::string& bytes) { write(master_, bytes.data(), bytes.size()); }
+  void Signal(int signal_number) { kill(job_, signal_number); }
+  // Waits until the job has stopped, reading its output meanwhile.
+  bool WaitForStop() {
+    for (int i = 0; i < 400; ++i) {
+      char event = 0;
+      if (read(report_, &event, 1) == 1 && event == 'S') {
+        while (Pump(100) && Pending()) {
+        }
+        return true;
+      }
+      Pump(50);
+    }
+    return false;
+  }
+  // Reads to the end; the job's exit code, or 128 + the signal that ended it.
+  int Finish() {
+    while (Pump(50)) {
+    }
+    int status = 0;
+    waitpid(shell_, &status, 0);
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code_;
+  }
+  const std::string& Output() const { return output_; }
+  termios Modes() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+  const termios& ModesBefore() const { return modes_before_; }
+
+ private:
+  // The pty's session leader: starts adintro as a job of its own in the foreground, reports
+  // its process id and each stop, and exits with the job's status.
+  [[noreturn]] void RunJob(int report) {
+    const pid_t job = fork();
+    if (job == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(0, getpgrp());
+      signal(SIGTTOU, SIG_DFL);
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "COLORTERM"}) unsetenv(name);
+      setenv("ADINTRO_HOST", "terminal", 1);
+      for (const std::string& variable : options_.environment) putenv(strdup(variable.c_str()));
+      if (!options_.standard_output.empty()) {
+        dup2(open(options_.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      }
+      for (int fd = 3; fd < 256; ++fd) close(fd);
+      execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(job, job);
+    write(report, &job, sizeof job);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) < 0) _exit(126);
+      if (WIFSTOPPED(status)) {
+        write(report, "S", 1);
+        continue;
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+  }
+
+  bool Pending() const {
+    pollfd p{master_, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+  }
+
+  // Reads for up to `ms`; false once the program's side of the pty is closed.
+  bool Pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return true;
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, size_t(n));
+    Answer();
+    return true;
+  }
+
+  // The probe ends with the device attributes query: answer it all at once.
+  void Answer() {
+    if (answered_ || output_.find("\x1b[c") == std::string::npos) return;
+    answered_ = true;
+    std::string reply;
+    if (options_.answer_palette) {
+      for (int i = 0; i < 16; ++i)
+        reply += "\x1b]4;" + std::to_string(i) + ";" + EntryColour(i) + "\x1b\\";
+      reply += "\x1b[?2026;2$y";
+    }
+    reply += "\x1b[?62;22c";
+    Send(reply);
+  }
+
+  PtyOptions options_;
+  int master_ = -1, report_ = -1;
+  pid_t shell_ = -1, job_ = -1;
+  termios modes_before_{};
+  std::string output_;
+  bool answered_ = false;
+  int exit_code_ = -1;
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack) {
+  PtyRun run(PtyOptions{});
+  ASSERT_TRUE(run.WaitFor("\x1b[?1049h"));
+  // The fade of the picture's colours: frames of one OSC 4 sequence each and no cell.
+  const std::string fade_frame = "\x1b[?2026h\x1b]4;1;rgb:";
+  ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), fade_frame) >= 20; }));
+  const std::string fade = run.Output().substr(run.Output().find(fade_frame));
+  const std::regex palette_frame("\x1b\\]4;[0-9]+;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}\x1b\\\\");
+  size_t frames = 0;
+  for (size_t at = 0; (at = fade.find("\x1b[?2026h", at)) != std::string::npos; ++frames) {
+    const size_t end = fade.find("\x1b[?2026l", at);
+    if (end == std::string::npos) break;
+    const std::string frame = fade.substr(at + 8, end - at - 8);
+    EXPECT_TRUE(std::regex_match(frame, palette_frame)) << frames;
+    at = end;
+  }
+  EXPECT_GE(frames, 19u);
+
+  run.Send("\x1b");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+  const std::string& out = run.Output();
+  const size_t leave = out.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  // Before leaving the alternate screen every entry gets the colour the terminal reported.
+  std::string restore;
+  for (int i = 0; i < 16; ++i)
+    restore += "\x1b]4;" + std::to_string(i) + ";" + EntryColour(i) + "\x1b\\";
+  const size_t restored = out.rfind(restore, leave);
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_EQ(out.find("\x1b]4;", restored + restore.size()), std::string::npos);
+  EXPECT_LT(out.rfind("\x1b[?2026h"), out.rfind("\x1b[?2026l"));  // no frame left open
+  EXPECT_NE(out.find("\x1b[?25h", restored), std::string::npos);
+}
+
+TEST(TerminalPty, WithoutPaletteAnswersTheColoursAre24BitWhenColortermSaysSo) {
+  const struct {
+    const char* colorterm;
+    const char* colour;
+  } cases[] = {{"COLORTERM=truecolor", "\x1b[38;2;"},
+               {"COLORTERM=24bit", "\x1b[38;2;"},
+               {"COLORTERM=", "\x1b[38;5;"}};
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.environment = {c.colorterm};
+    options.answer_palette = false;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor(c.colour)) << c.colorterm;
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0) << c.colorterm;
+    EXPECT_EQ(Count(run.Output(), "\x1b]4;"), 16u) << c.colorterm;  // only the queries
+    EXPECT_EQ(Count(run.Output(), "\x1b[?2026h"), 0u) << c.colorterm;
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << c.colorterm;
+  }
+}
+
+TEST(TerminalPty, StandardOutputToAFileGetsTheClosingTextAndTheTerminalThePicture) {
+  const std::string path = ::testing::TempDir() + "/terminal_stdout.txt";
+  PtyOptions options;
+  options.standard_output = path;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
+  run.Send("M");
+  ASSERT_TRUE(run.WaitFor("programmed"));
+  run.Send("\r");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_EQ(ReadFile(path), "\r\nCoded by : Riri, Rezovudav\r\n");
+  const std::string& out = run.Output();
+  const size_t text_mode = out.find("\x1b[H\x1b[2J", out.rfind("\x1b[?1049l"));
+  ASSERT_NE(text_mode, std::string::npos);
+  const std::string text_screen = out.substr(text_mode);
+  EXPECT_EQ(Count(text_screen, "\r\n"), 21u);  // the picture's 21 rows, each wrapped
+  EXPECT_EQ(text_screen.find("Coded by"), std::string::npos);
+}
+
+TEST(TerminalPty, StopSignalsEndWith255AndPutTheTerminalBack) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    PtyRun run(PtyOptions{});
+    ASSERT_TRUE(run.WaitFor("\x1b[?2026l")) << signal_number;
+    run.Signal(signal_number);
+    EXPECT_EQ(run.Finish(), 255) << signal_number;
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << signal_number;
+    const std::string& out = run.Output();
+    const size_t leave = out.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << signal_number;
+    EXPECT_EQ(out.substr(leave), "\x1b[?1049l") << signal_number;  // and nothing more
+  }
+}
+
+TEST(TerminalPty, ACrashSignalPutsTheTerminalBackAndStillEndsTheProgram) {
+  for (const int signal_number : {SIGSEGV, SIGABRT, SIGFPE}) {
+    PtyRun run(PtyOptions{});
+    ASSERT_TRUE(run.WaitFor("\x1b[?2026l")) << signal_number;
+    run.Signal(signal_number);
+    EXPECT_EQ(run.Finish(), 128 + signal_number);
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << signal_number;
+    const std::string& out = run.Output();
+    EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?1049l") << signal_number;
+    EXPECT_NE(out.rfind("\x1b]4;15;" + EntryColour(15)), std::string::npos) << signal_number;
+  }
+}
+
+TEST(TerminalPty, StoppedTheTerminalIsGivenBackAndContinuedItIsTakenAndRedrawn) {
+  PtyRun run(PtyOptions{});
+  ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
+  run.Signal(SIGTSTP);
+  ASSERT_TRUE(run.WaitForStop());
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+  const size_t stopped_at = run.Output().size();
+  EXPECT_EQ(run.Output().substr(stopped_at - 8), "\x1b[?1049l");
+
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitFor("\x1b[?1049h", stopped_at));
+  ASSERT_TRUE(run.WaitFor("\x1b[2J", stopped_at));  // everything drawn again
+  EXPECT_FALSE(SameModes(run.Modes(), run.ModesBefore()));
+  run.Send("\x1b");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+}
+
+TEST(TerminalPty, WithoutATerminalOrADisplayItSaysSoInOneLineAndExitsWith1) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal
+    dup2(open("/dev/null", O_RDWR), 0);
+    dup2(0, 1);
+    dup2(err[1], 2);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ADINTRO_HOST"}) unsetenv(name);
+    execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size_t(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(Count(message, "\n"), 1u) << message;
+  EXPECT_EQ(message.rfind("adintro: ", 0), 0u) << message;
+  EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+}
+
+}  // namespace
