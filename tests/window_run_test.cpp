@@ -1,0 +1,568 @@
+// The window host end to end: the real binary on the X display that the test command
+// starts (ADINTRO_TEST_DISPLAY), watched and driven as a user would with xdotool and xwd.
+// Window tests take turns on that display (a lock file), so that no other test's window
+// covers the one being photographed.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/text_screen.h"
+#include "pc/colour.h"
+#include "pc/machine.h"
+#include "run_support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with GoogleTest's names.
+#include <X11/Xlib.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
+constexpr int kPictureRows = 336;  // pixel rows 0 to 335 hold the picture, the dots below
+
+std::optional<std::string> TestDisplay() {
+  const char* display = std::getenv("ADINTRO_TEST_DISPLAY");
+  if (!display || !*display) return std::nullopt;
+  return std::string(display);
+}
+
+#define REQUIRE_TEST_DISPLAY(display)                                                 \
+  const std::optional<std::string> display = TestDisplay();                           \
+  if (!display) {                                                                     \
+    GTEST_SKIP() << "ADINTRO_TEST_DISPLAY is not set: no X display for window tests " \
+                    "(scripts/test.sh starts one; or run Xvfb :77 and export "        \
+                    "ADINTRO_TEST_DISPLAY=:77)";                                      \
+  }                                                                                   \
+  const DisplayTurn turn(*display)
+
+// Holds the display for one test at a time.
+class DisplayTurn {
+ public:
+  explicit DisplayTurn(const std::string& display) {
+    std::string name = "/tmp/adintro-window-tests" + display + ".lock";
+    std::replace(name.begin() + 5, name.end(), ':', '-');
+    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~DisplayTurn() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A command's standard output, run by the shell.
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The binary as a child process: standard input /dev/null, standard output and error pipes,
+// its own session, and with `terminal` a pseudo-terminal as its controlling terminal (in raw
+// mode, so the test sees the bytes the program writes). The child is killed if the test ends
+// before it does.
+class Child {
+ public:
+  Child(const Environment& environment, bool terminal) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
+    std::string terminal_name;
+    if (terminal) {
+      pty_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (pty_ < 0 || grantpt(pty_) != 0 || unlockpt(pty_) != 0) return;
+      terminal_name = ptsname(pty_);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      if (terminal) {
+        const int tty = open(terminal_name.c_str(), O_RDWR);  // becomes the controlling terminal
+        termios modes;
+        tcgetattr(tty, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(tty, TCSANOW, &modes);
+      }
+      dup2(open("/dev/null", O_RDONLY), 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      unsetenv("WAYLAND_DISPLAY");
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      execl(ADINTRO_BINARY, ADINTRO_BINARY, nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Child() {
+    if (pid_ > 0 && exit_code_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {out_, err_, pty_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& standard_output() const { return output_[0]; }
+  const std::string& standard_error() const { return output_[1]; }
+  const std::string& terminal() const { return output_[2]; }
+
+  // Collects output until the child has exited and closed its pipes; its exit code, or
+  // nothing if that took longer than `timeout`.
+  std::optional<int> WaitForExit(std::chrono::seconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      Drain(50);
+      int status;
+      if (exit_code_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (exit_code_ >= 0 && out_ < 0 && err_ < 0) {
+        Drain(0);  // the terminal's last bytes
+        return exit_code_;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Drain(int timeout_ms) {
+    int* fds[3] = {&out_, &err_, &pty_};
+    pollfd p[3];
+    for (int i = 0; i < 3; ++i) p[i] = {*fds[i], POLLIN, 0};
+    if (poll(p, 3, timeout_ms) <= 0) return;
+    for (int i = 0; i < 3; ++i) {
+      if (*fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = read(*fds[i], buffer, sizeof buffer);
+      if (n > 0) {
+        output_[i].append(buffer, size_t(n));
+      } else if (i < 2) {  // a pipe at its end; the terminal stays open to the test
+        close(*fds[i]);
+        *fds[i] = -1;
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1, pty_ = -1;
+  int exit_code_ = -1;
+  std::array<std::string, 3> output_;
+};
+
+// The child's window, once it has one, by its process id and its title.
+std::optional<unsigned long> WaitForWindow(const std::string& display, const Child& child) {
+  const std::string command = "DISPLAY=" + display + " xdotool search --all --pid " +
+                              std::to_string(child.pid()) + " --name '^adintro$' 2>/dev/null";
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline) {
+    const std::string found = Capture(command);
+    if (!found.empty()) return std::stoul(found);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+void SendKey(const std::string& display, unsigned long window, const std::string& key) {
+  Capture("DISPLAY=" + display + " xdotool key --window " + std::to_string(window) + " " + key +
+          " 2>/dev/null");
+}
+
+// The few Xlib calls the tests make themselves, loaded at run time (the test binary links no
+// X library): closing a window as a window manager's close button does, and watching the
+// requests that windows send to the window manager.
+class XClient {
+ public:
+  explicit XClient(const std::string& display) {
+    library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library_) return;
+    Load(open_display_, "XOpenDisplay");
+    Load(close_display_, "XCloseDisplay");
+    Load(intern_atom_, "XInternAtom");
+    Load(send_event_, "XSendEvent");
+    Load(flush_, "XFlush");
+    Load(select_input_, "XSelectInput");
+    Load(pending_, "XPending");
+    Load(next_event_, "XNextEvent");
+    Load(connection_number_, "XConnectionNumber");
+    Load(default_root_window_, "XDefaultRootWindow");
+    if (open_display_) display_ = open_display_(display.c_str());
+  }
+  ~XClient() {
+    if (display_) close_display_(display_);
+    if (library_) dlclose(library_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+  // WM_DELETE_WINDOW, the request of a window manager's close button.
+  void Close(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = intern_atom_(display_, "WM_PROTOCOLS", 0);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(intern_atom_(display_, "WM_DELETE_WINDOW", 0));
+    event.xclient.data.l[1] = CurrentTime;
+    send_event_(display_, window, 0, NoEventMask, &event);
+    flush_(display_);
+  }
+
+  void WatchRootWindow() {
+    select_input_(display_, default_root_window_(display_), SubstructureNotifyMask);
+    flush_(display_);
+  }
+
+  // The next _NET_WM_STATE request for `window` that names `state`: 1 add, 0 remove.
+  std::optional<long> NextStateRequest(unsigned long window, const char* state,
+                                       std::chrono::seconds timeout) {
+    const Atom wm_state = intern_atom_(display_, "_NET_WM_STATE", 0);
+    const Atom wanted = intern_atom_(display_, state, 0);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      if (pending_(display_) == 0) {
+        pollfd p{connection_number_(display_), POLLIN, 0};
+        poll(&p, 1, 50);
+        continue;
+      }
+      XEvent event;
+      next_event_(display_, &event);
+      const XClientMessageEvent& m = event.xclient;
+      if (event.type == ClientMessage && m.window == window && m.message_type == wm_state &&
+          (Atom(m.data.l[1]) == wanted || Atom(m.data.l[2]) == wanted)) {
+        return m.data.l[0];
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  template <typename F>
+  void Load(F& function, const char* name) {
+    function = reinterpret_cast<F>(dlsym(library_, name));
+  }
+
+  void* library_ = nullptr;
+  Display* display_ = nullptr;
+  Display* (*open_display_)(const char*) = nullptr;
+  int (*close_display_)(Display*) = nullptr;
+  Atom (*intern_atom_)(Display*, const char*, int) = nullptr;
+  int (*send_event_)(Display*, Window, int, long, XEvent*) = nullptr;
+  int (*flush_)(Display*) = nullptr;
+  int (*select_input_)(Display*, Window, long) = nullptr;
+  int (*pending_)(Display*) = nullptr;
+  int (*next_event_)(Display*, XEvent*) = nullptr;
+  int (*connection_number_)(Display*) = nullptr;
+  Window (*default_root_window_)(Display*) = nullptr;
+};
+
+// A window's contents as xwd reads them from the X server, as 0xRRGGBB.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+uint32_t BigEndian32(const std::string& data, size_t at) {
+  return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
+         uint32_t(uint8_t(data[at + 2])) << 8 | uint8_t(data[at + 3]);
+}
+
+std::optional<Screenshot> TakeScreenshot(const std::string& display, unsigned long window) {
+  const std::string xwd = Capture("xwd -silent -display " + display + " -id " +
+                                  std::to_string(window) + " 2>/dev/null");
+  if (xwd.size() < 100) return std::nullopt;
+  uint32_t h[25];
+  for (int i = 0; i < 25; ++i) h[i] = BigEndian32(xwd, size_t(i) * 4);
+  const uint32_t header_size = h[0], width = h[4], height = h[5], byte_order = h[7];
+  const uint32_t bits_per_pixel = h[11], bytes_per_line = h[12], colours = h[19];
+  const uint32_t masks[3] = {h[14], h[15], h[16]};
+  const size_t data = header_size + size_t(colours) * 12;
+  if (h[2] != 2 || bits_per_pixel != 32 || xwd.size() < data + size_t(bytes_per_line) * height) {
+    ADD_FAILURE() << "xwd gave an image this test doesn't read: format " << h[2] << ", "
+                  << bits_per_pixel << " bits per pixel";
+    return std::nullopt;
+  }
+  Screenshot shot;
+  shot.width = int(width);
+  shot.height = int(height);
+  shot.pixels.resize(size_t(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t at = data + size_t(y) * bytes_per_line + x * 4;
+      uint32_t value = 0;
+      for (int b = 0; b < 4; ++b) {
+        const uint32_t byte = uint8_t(xwd[at + b]);
+        value |= byte_order == 0 ? byte << (8 * b) : byte << (8 * (3 - b));
+      }
+      uint32_t rgb = 0;
+      for (const uint32_t mask : masks) {
+        rgb = rgb << 8 | (value & mask) >> __builtin_ctz(mask);
+      }
+      shot.pixels[size_t(y) * width + x] = rgb;
+    }
+  }
+  return shot;
+}
+
+// The 640 x 480 PC pixels shown at a whole scale, centred in the window with black around
+// them. Fails the test unless every PC pixel is a uniform square and the border is black.
+std::vector<uint32_t> PcPixels(const Screenshot& shot, int scale) {
+  const int left = (shot.width - kWidth * scale) / 2, top = (shot.height - kHeight * scale) / 2;
+  std::vector<uint32_t> pc(size_t(kWidth) * kHeight);
+  int uneven = 0, border = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const int px = (x - left) / scale, py = (y - top) / scale;
+      if (x < left || y < top || px >= kWidth || py >= kHeight) {
+        border += shot.At(x, y) != 0;
+        continue;
+      }
+      const uint32_t corner = shot.At(left + px * scale, top + py * scale);
+      uneven += shot.At(x, y) != corner;
+      pc[size_t(py) * kWidth + px] = corner;
+    }
+  }
+  EXPECT_EQ(uneven, 0) << "window pixels that differ from the rest of their PC pixel";
+  EXPECT_EQ(border, 0) << "non-black pixels around the picture";
+  return pc;
+}
+
+// The distinct colours other than black in PC pixel rows [from, to).
+std::set<uint32_t> ColoursIn(const std::vector<uint32_t>& pc, int from, int to) {
+  std::set<uint32_t> colours;
+  for (int i = from * kWidth; i < to * kWidth; ++i) {
+    if (pc[size_t(i)] != 0) colours.insert(pc[size_t(i)]);
+  }
+  return colours;
+}
+
+bool IsGrey(uint32_t rgb) {
+  return (rgb >> 16 & 0xFF) == (rgb & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF);
+}
+
+struct Picture {
+  int width = 0, height = 0;  // the window's
+  std::vector<uint32_t> pc;   // the PC pixels it shows
+};
+
+// Screenshots until `accept` takes one's PC pixels or the time is up.
+std::optional<Picture> WaitForPicture(
+    const std::string& display, unsigned long window, int scale, std::chrono::seconds timeout,
+    const std::function<bool(const std::vector<uint32_t>&)>& accept) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    const std::optional<Screenshot> shot = TakeScreenshot(display, window);
+    if (shot && shot->width >= kWidth * scale && shot->height >= kHeight * scale) {
+      Picture picture{shot->width, shot->height, PcPixels(*shot, scale)};
+      if (accept(picture.pc)) return picture;
+    }
+  }
+  return std::nullopt;
+}
+
+// The range each picture colour's components pass through during the animation, from the
+// tints that the fade-in leaves to the bands the colour cycling swings in, in 6-bit DAC
+// levels: registers 1, 2 and 3. (Register 3's green starts at 15, below its band.)
+struct Band {
+  uint8_t low[3], high[3];
+};
+constexpr Band kTintBands[3] = {
+    {{19, 9, 11}, {22, 33, 63}}, {{9, 9, 9}, {16, 22, 63}}, {{19, 15, 19}, {52, 31, 34}}};
+
+bool InBand(uint32_t rgb, const Band& band) {
+  for (int c = 0; c < 3; ++c) {
+    const uint8_t value = uint8_t(rgb >> (16 - 8 * c));
+    if (value < pc::SixToEightBits(band.low[c]) || value > pc::SixToEightBits(band.high[c])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Three colours, one in each register's band.
+bool AreTheThreeTints(const std::set<uint32_t>& colours) {
+  if (colours.size() != 3) return false;
+  std::vector<uint32_t> c(colours.begin(), colours.end());
+  std::sort(c.begin(), c.end());
+  do {
+    if (InBand(c[0], kTintBands[0]) && InBand(c[1], kTintBands[1]) && InBand(c[2], kTintBands[2])) {
+      return true;
+    }
+  } while (std::next_permutation(c.begin(), c.end()));
+  return false;
+}
+
+// The largest whole scale of 640 x 480 that fits the display.
+int ScaleForDisplay(const std::string& display) {
+  int width = 0, height = 0;
+  std::sscanf(Capture("DISPLAY=" + display + " xdotool getdisplaygeometry").c_str(), "%d %d",
+              &width, &height);
+  return std::max(1, std::min(width / kWidth, height / kHeight));
+}
+
+// The text screen the intro leaves, from a headless run: the picture in rows 0 to 20.
+std::string ExpectedTerminalText() {
+  RunScript script;
+  script.keys = {{1, "Esc"}};
+  EXPECT_EQ(RunHeadless(script).exit_code, 0);
+  const std::string screen = TextScreenUtf8(pc::Display());
+  std::string text = "\x1b[H\x1b[2J";
+  size_t line = 0;
+  for (int row = 0; row < 21; ++row) {
+    const size_t end = screen.find('\n', line);
+    text += screen.substr(line, end - line) + "\r\n";
+    line = end + 1;
+  }
+  return text;
+}
+
+TEST(WindowRun, PictureInWhiteThenThreeTintsThenMAndAKeyEndTheRunInTheTerminal) {
+  REQUIRE_TEST_DISPLAY(display);
+  const int scale = ScaleForDisplay(*display);
+  Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}}, true);
+  const std::optional<unsigned long> window = WaitForWindow(*display, child);
+  ASSERT_TRUE(window) << "no window titled adintro appeared";
+
+  // The first picture on screen: the three groups still white, or the first one fading
+  // through grey.
+  const auto white = WaitForPicture(
+      *display, *window, scale, std::chrono::seconds(10),
+      [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
+  ASSERT_TRUE(white) << "the picture never appeared";
+  EXPECT_EQ(white->width, kWidth * scale);
+  EXPECT_EQ(white->height, kHeight * scale);
+  const std::set<uint32_t> start_colours = ColoursIn(white->pc, 0, kPictureRows);
+  EXPECT_TRUE(start_colours.count(0xFFFFFF)) << "no white in the picture at the start";
+  EXPECT_TRUE(std::all_of(start_colours.begin(), start_colours.end(), IsGrey))
+      << "the picture has colours at the start";
+  EXPECT_TRUE(ColoursIn(white->pc, kPictureRows, kHeight).empty());
+
+  // After the fades (retrace 756, about 12.6 s): the animation's dots below, the picture in
+  // its three tints.
+  const auto tinted = WaitForPicture(
+      *display, *window, scale, std::chrono::seconds(60), [](const std::vector<uint32_t>& pc) {
+        return ColoursIn(pc, kPictureRows, kHeight).count(0xFFFFFF) > 0;
+      });
+  ASSERT_TRUE(tinted) << "the dots never appeared";
+  const std::set<uint32_t> tints = ColoursIn(tinted->pc, 0, kPictureRows);
+  EXPECT_TRUE(AreTheThreeTints(tints)) << "picture colours: " << ::testing::PrintToString(tints);
+
+  SendKey(*display, *window, "M");
+  SendKey(*display, *window, "x");
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(child.standard_output(), kClosingText);
+  EXPECT_EQ(child.standard_error(), "");
+  EXPECT_EQ(child.terminal(), ExpectedTerminalText());
+}
+
+TEST(WindowRun, ClosingTheWindowStopsTheProgramWith255) {
+  REQUIRE_TEST_DISPLAY(display);
+  XClient x(*display);
+  ASSERT_TRUE(x.ok()) << "cannot open " << *display << " with libX11";
+  Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}}, false);
+  const std::optional<unsigned long> window = WaitForWindow(*display, child);
+  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  const auto picture = WaitForPicture(
+      *display, *window, 1, std::chrono::seconds(10),
+      [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
+  ASSERT_TRUE(picture) << "the picture never appeared";
+  EXPECT_EQ(picture->width, kWidth);  // ADINTRO_SCALE=1
+  EXPECT_EQ(picture->height, kHeight);
+  x.Close(*window);
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
+  EXPECT_EQ(child.standard_output(), "");
+  EXPECT_EQ(child.standard_error(), "");
+}
+
+TEST(WindowRun, StopSignalsEndTheProgramWith255) {
+  REQUIRE_TEST_DISPLAY(display);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}}, false);
+    ASSERT_TRUE(WaitForWindow(*display, child)) << "no window titled adintro appeared";
+    kill(child.pid(), signal);
+    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255) << strsignal(signal);
+    EXPECT_EQ(child.standard_output(), "") << strsignal(signal);
+    EXPECT_EQ(child.standard_error(), "") << strsignal(signal);
+  }
+}
+
+// ADINTRO_FULLSCREEN=1 starts in fullscreen, and Alt+Enter leaves it and enters it again.
+// The test display has no window manager to grant these requests, so the requests are what
+// can be seen. The intro never gets Alt+Enter as a key: the fades go on, where a key would
+// have cut them short.
+TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) {
+  REQUIRE_TEST_DISPLAY(display);
+  XClient x(*display);
+  ASSERT_TRUE(x.ok()) << "cannot open " << *display << " with libX11";
+  x.WatchRootWindow();
+  Child child({{"DISPLAY", *display},
+               {"ADINTRO_HOST", "window"},
+               {"ADINTRO_SCALE", "1"},
+               {"ADINTRO_FULLSCREEN", "1"}},
+              false);
+  const std::optional<unsigned long> window = WaitForWindow(*display, child);
+  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  constexpr const char* kFullscreen = "_NET_WM_STATE_FULLSCREEN";
+  EXPECT_EQ(x.NextStateRequest(*window, kFullscreen, std::chrono::seconds(5)), 1);
+  ASSERT_TRUE(WaitForPicture(
+      *display, *window, 1, std::chrono::seconds(10),
+      [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }));
+  SendKey(*display, *window, "alt+Return");
+  EXPECT_EQ(x.NextStateRequest(*window, kFullscreen, std::chrono::seconds(5)), 0);
+  SendKey(*display, *window, "alt+Return");
+  EXPECT_EQ(x.NextStateRequest(*window, kFullscreen, std::chrono::seconds(5)), 1);
+  // Had the intro read a key, the fades would be over within a fifth of a second; as it is,
+  // the third group of the picture stays white for four seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::optional<Screenshot> shot = TakeScreenshot(*display, *window);
+  ASSERT_TRUE(shot);
+  const std::set<uint32_t> colours = ColoursIn(PcPixels(*shot, 1), 0, kPictureRows);
+  EXPECT_TRUE(colours.count(0xFFFFFF)) << ::testing::PrintToString(colours);
+  EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), IsGrey));
+}
+
+// A forced window host that can't open a window says why in one line and exits with 1.
+TEST(WindowRun, ForcedWindowWithoutADisplayFailsInOneLine) {
+  Child child({{"DISPLAY", ":1999"}, {"ADINTRO_HOST", "window"}}, false);
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 1);
+  EXPECT_EQ(child.standard_output(), "");
+  const std::string& error = child.standard_error();
+  EXPECT_EQ(error.rfind("adintro: cannot open a window: ", 0), 0u) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  EXPECT_EQ(error.back(), '\n');
+}
+
+}  // namespace
