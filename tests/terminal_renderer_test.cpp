@@ -213,6 +213,13 @@ class TerminalModel {
   Colour foreground_, background_;
 };
 
+// What `renderer` sends for `frame`.
+std::string Rendered(TerminalRenderer& renderer, const Frame& frame) {
+  std::string out;
+  renderer.Render(frame.View(), out);
+  return out;
+}
+
 bool Near(const pc::Rgb& a, const pc::Rgb& b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
@@ -337,9 +344,7 @@ TEST(TerminalRenderer, EveryFrameLeavesTheTerminalShowingEveryCell) {
       if (step % 3 == 0) frame.colours[size_t(1 + below(3))] = {uint8_t(below(256)), 0, 63};
       if (step == 30) frame.colours[15] = {10, 20, 30};
       ++frame.generation;
-      std::string out;
-      renderer.Render(frame.View(), out);
-      terminal.Write(out);
+      terminal.Write(Rendered(renderer, frame));
       EXPECT_FALSE(terminal.Synchronizing());
       ExpectShows(terminal, frame, top, left, setup.mode, where + ", step " + std::to_string(step));
       if (HasFailure()) return;
@@ -353,23 +358,13 @@ TEST(TerminalRenderer, AColourChangeInPaletteModeIsOneSequenceAndNoCell) {
   frame.Glyph('B', 0, 1, 2);
   TerminalRenderer renderer(ColourMode::kPalette, true);
   renderer.Place(0, 0);
-  std::string first;
-  renderer.Render(frame.View(), first);
-  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(Rendered(renderer, frame).find("\x1b[2J"), std::string::npos);
 
-  std::string unchanged;
-  renderer.Render(frame.View(), unchanged);
-  EXPECT_EQ(unchanged, "");
-
-  frame.colours[4] = {1, 2, 3};  // shown nowhere: waits until something uses it
-  std::string unused;
-  renderer.Render(frame.View(), unused);
-  EXPECT_EQ(unused, "");
-
+  EXPECT_EQ(Rendered(renderer, frame), "");  // unchanged
+  frame.colours[4] = {1, 2, 3};              // shown nowhere: waits until something uses it
+  EXPECT_EQ(Rendered(renderer, frame), "");
   frame.colours[1] = {0x12, 0xAB, 0xFF};
-  std::string recoloured;
-  renderer.Render(frame.View(), recoloured);
-  EXPECT_EQ(recoloured, "\x1b[?2026h\x1b]4;1;rgb:12/ab/ff\x1b\\\x1b[?2026l");
+  EXPECT_EQ(Rendered(renderer, frame), "\x1b[?2026h\x1b]4;1;rgb:12/ab/ff\x1b\\\x1b[?2026l");
 }
 
 TEST(TerminalRenderer, AColourChangeIn24BitColourRedrawsTheCellsInThatColourOnly) {
@@ -379,13 +374,9 @@ TEST(TerminalRenderer, AColourChangeIn24BitColourRedrawsTheCellsInThatColourOnly
   frame.Glyph('C', 2, 5, 1);
   TerminalRenderer renderer(ColourMode::kTrueColour, false);
   renderer.Place(0, 0);
-  std::string first;
-  renderer.Render(frame.View(), first);
-
+  Rendered(renderer, frame);
   frame.colours[1] = {0x12, 0xAB, 0xFF};
-  std::string recoloured;
-  renderer.Render(frame.View(), recoloured);
-  EXPECT_EQ(recoloured, "\x1b[38;2;18;171;255m\x1b[3;1HA\x1b[4CC");
+  EXPECT_EQ(Rendered(renderer, frame), "\x1b[38;2;18;171;255m\x1b[3;1HA\x1b[4CC");
 }
 
 TEST(TerminalRenderer, ANewPlaceClearsAndDrawsEverything) {
@@ -393,10 +384,9 @@ TEST(TerminalRenderer, ANewPlaceClearsAndDrawsEverything) {
   frame.Glyph('Z', 29, 79, 3);
   TerminalRenderer renderer(ColourMode::kCube256, false);
   renderer.Place(0, 0);
-  std::string first, again;
-  renderer.Render(frame.View(), first);
+  Rendered(renderer, frame);
   renderer.Place(2, 3);
-  renderer.Render(frame.View(), again);
+  const std::string again = Rendered(renderer, frame);
   EXPECT_EQ(again.substr(0, 8), "\x1b[0m\x1b[2J");
   EXPECT_NE(again.find("\x1b[3;4H"), std::string::npos);  // the grid's first cell
   EXPECT_NE(again.find('Z'), std::string::npos);

@@ -76,19 +76,19 @@ void TerminalRenderer::UpdateCells(const uint8_t* pixels) {
   if (pixels_.empty()) pixels_.resize(size_t(pc::kScreenWidth) * pc::kScreenHeight);
   for (int row = 0; row < pc::kGraphicsRows; ++row) {
     const size_t band = size_t(row) * kBandBytes;
-    const uint8_t* now = pixels + band;
-    uint8_t* before = &pixels_[band];
-    if (have_pixels_ && std::memcmp(before, now, kBandBytes) == 0) continue;
-    std::array<bool, kColumns> changed{};
-    for (int y = 0; y < pc::kCellHeight; ++y) {
-      const size_t line = size_t(y) * pc::kScreenWidth;
-      for (int column = 0; column < kColumns; ++column) {
-        const size_t at = line + size_t(column) * pc::kCellWidth;
-        changed[size_t(column)] |= Load8(now + at) != Load8(before + at);
-      }
-    }
+    if (have_pixels_ && std::memcmp(&pixels_[band], pixels + band, kBandBytes) == 0) continue;
     for (int column = 0; column < kColumns; ++column) {
-      if (have_pixels_ && !changed[size_t(column)]) continue;
+      const size_t corner = band + size_t(column) * pc::kCellWidth;
+      const uint8_t* now = pixels + corner;
+      uint8_t* before = &pixels_[corner];
+      bool changed = !have_pixels_;
+      for (int y = 0; y < pc::kCellHeight; ++y) {
+        const size_t at = size_t(y) * pc::kScreenWidth;
+        if (Load8(now + at) == Load8(before + at)) continue;
+        std::memcpy(before + at, now + at, pc::kCellWidth);
+        changed = true;
+      }
+      if (!changed) continue;
       const int i = row * kColumns + column;
       const Cell cell = ClassifyCell(pixels, row, column);
       Cell& old = cells_[size_t(i)];
@@ -98,7 +98,6 @@ void TerminalRenderer::UpdateCells(const uint8_t* pixels) {
       old = cell;
       dirty_.push_back(i);
     }
-    std::memcpy(before, now, kBandBytes);
   }
   have_pixels_ = true;
 }
