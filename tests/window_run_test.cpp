@@ -338,8 +338,9 @@ std::optional<Screenshot> TakeScreenshot(const std::string& display, unsigned lo
 }
 
 // The 640 x 480 PC pixels shown at a whole scale, centred in the window with black around
-// them. Fails the test unless every PC pixel is a uniform square and the border is black.
-std::vector<uint32_t> PcPixels(const Screenshot& shot, int scale) {
+// them; nothing, and the fault, unless every PC pixel is a uniform square and the border black.
+std::optional<std::vector<uint32_t>> PcPixels(const Screenshot& shot, int scale,
+                                              std::string& fault) {
   const int left = (shot.width - kWidth * scale) / 2, top = (shot.height - kHeight * scale) / 2;
   std::vector<uint32_t> pc(size_t(kWidth) * kHeight);
   int uneven = 0, border = 0;
@@ -355,9 +356,12 @@ std::vector<uint32_t> PcPixels(const Screenshot& shot, int scale) {
       pc[size_t(py) * kWidth + px] = corner;
     }
   }
-  EXPECT_EQ(uneven, 0) << "window pixels that differ from the rest of their PC pixel";
-  EXPECT_EQ(border, 0) << "non-black pixels around the picture";
-  return pc;
+  if (uneven == 0 && border == 0) return pc;
+  fault = std::to_string(uneven) + " window pixels differ from the rest of their PC pixel, " +
+          std::to_string(border) + " around the picture are not black (" +
+          std::to_string(shot.width) + " x " + std::to_string(shot.height) + " at scale " +
+          std::to_string(scale) + ")";
+  return std::nullopt;
 }
 
 // The distinct colours other than black in PC pixel rows [from, to).
@@ -378,18 +382,21 @@ struct Picture {
   std::vector<uint32_t> pc;   // the PC pixels it shows
 };
 
-// Screenshots until `accept` takes one's PC pixels or the time is up.
+// Screenshots until `accept` takes one's PC pixels or the time is up. Shots caught while the
+// window changes size may not show the picture at its place yet; only the last one counts.
 std::optional<Picture> WaitForPicture(
     const std::string& display, unsigned long window, int scale, std::chrono::seconds timeout,
     const std::function<bool(const std::vector<uint32_t>&)>& accept) {
   const Clock::time_point deadline = Clock::now() + timeout;
+  std::string fault;
   while (Clock::now() < deadline) {
     const std::optional<Screenshot> shot = TakeScreenshot(display, window);
-    if (shot && shot->width >= kWidth * scale && shot->height >= kHeight * scale) {
-      Picture picture{shot->width, shot->height, PcPixels(*shot, scale)};
-      if (accept(picture.pc)) return picture;
-    }
+    if (!shot) continue;
+    fault.clear();
+    const auto pc = PcPixels(*shot, scale, fault);
+    if (pc && accept(*pc)) return Picture{shot->width, shot->height, *pc};
   }
+  if (!fault.empty()) ADD_FAILURE() << fault;
   return std::nullopt;
 }
 
@@ -488,7 +495,7 @@ TEST(WindowRun, PictureInWhiteThenThreeTintsThenMAndAKeyEndTheRunInTheTerminal) 
   EXPECT_EQ(child.terminal(), ExpectedTerminalText());
 }
 
-TEST(WindowRun, ClosingTheWindowStopsTheProgramWith255) {
+TEST(WindowRun, ResizedWindowLetterboxesAndClosingItStopsTheProgramWith255) {
   REQUIRE_TEST_DISPLAY(display);
   XClient x(*display);
   ASSERT_TRUE(x.ok()) << "cannot open " << *display << " with libX11";
@@ -501,6 +508,18 @@ TEST(WindowRun, ClosingTheWindowStopsTheProgramWith255) {
   ASSERT_TRUE(picture) << "the picture never appeared";
   EXPECT_EQ(picture->width, kWidth);  // ADINTRO_SCALE=1
   EXPECT_EQ(picture->height, kHeight);
+
+  // Made larger, but not twice as large: the picture stays at scale 1, centred.
+  const std::string id = std::to_string(*window);
+  Capture("DISPLAY=" + *display + " xdotool windowmove " + id + " 0 0 windowsize " + id +
+          " 1000 700");
+  const auto letterboxed = WaitForPicture(
+      *display, *window, 1, std::chrono::seconds(10),
+      [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
+  ASSERT_TRUE(letterboxed) << "no picture in the resized window";
+  EXPECT_EQ(letterboxed->width, 1000);
+  EXPECT_EQ(letterboxed->height, 700);
+
   x.Close(*window);
   EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
   EXPECT_EQ(child.standard_output(), "");
@@ -549,7 +568,10 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::optional<Screenshot> shot = TakeScreenshot(*display, *window);
   ASSERT_TRUE(shot);
-  const std::set<uint32_t> colours = ColoursIn(PcPixels(*shot, 1), 0, kPictureRows);
+  std::string fault;
+  const auto pc = PcPixels(*shot, 1, fault);
+  ASSERT_TRUE(pc) << fault;
+  const std::set<uint32_t> colours = ColoursIn(*pc, 0, kPictureRows);
   EXPECT_TRUE(colours.count(0xFFFFFF)) << ::testing::PrintToString(colours);
   EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), IsGrey));
 }
