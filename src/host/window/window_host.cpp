@@ -194,9 +194,10 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
     return std::nullopt;
   }
   // On X11 the window's surface goes to the server as shared-memory images of the rows that
-  // changed. SDL's default, a texture of a 3D renderer, would upload the whole surface every
-  // frame, which costs a core where that renderer runs on the CPU. The environment can still
-  // ask for it (SDL_FRAMEBUFFER_ACCELERATION).
+  // changed. SDL's default puts the surface into a texture of a 3D renderer and redraws the
+  // whole window with it every frame, which takes most of a core where that renderer runs on
+  // the CPU (a virtual desktop, a machine without a GPU). The environment can still ask for it
+  // (SDL_FRAMEBUFFER_ACCELERATION=1).
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }

@@ -1,8 +1,8 @@
 // The desktop window that shows mode 12h. Its surface holds the 640 x 480 colour indices at
-// a whole scale (each pixel a square of scale x scale, the rest of the window black), and
-// only the rows whose indices or colours changed are drawn again and sent to the display:
-// in the animation that is the picture's rows, whose colours shift every frame, and the
-// rows of the moving dots.
+// a whole scale (each pixel a square of scale x scale, the rest of the window black). Only
+// the pixels whose index or colour changed are drawn again, and only their rows are sent to
+// the display: in the animation, the picture's strokes, whose colours shift every frame, and
+// the moving dots.
 #pragma once
 
 #include <SDL.h>
