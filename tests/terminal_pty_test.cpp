@@ -39,6 +39,13 @@ std::string EntryColour(int i) {
   return colour;
 }
 
+int AboveStandardHandles(int fd) {
+  if (fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD, 3);
+  close(fd);
+  return moved;
+}
+
 class PtyRun {
  public:
   explicit PtyRun(const PtyOptions& options) : options_(options) {
@@ -47,6 +54,8 @@ class PtyRun {
     size.ws_row = 30;
     int report[2];
     if (pipe(report) != 0) return;
+    // The test may run with standard handles closed; the pty takes 0 to 2 in the child.
+    for (int& fd : report) fd = AboveStandardHandles(fd);
     shell_ = forkpty(&master_, nullptr, nullptr, &size);
     if (shell_ == 0) {
       close(report[0]);
@@ -332,11 +341,13 @@ TEST(TerminalPty, StoppedTheTerminalIsGivenBackAndContinuedItIsTakenAndRedrawn) 
 TEST(TerminalPty, WithoutATerminalOrADisplayItSaysSoInOneLineAndExitsWith1) {
   int err[2];
   ASSERT_EQ(pipe(err), 0);
+  for (int& fd : err) fd = AboveStandardHandles(fd);
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();  // no controlling terminal
-    dup2(open("/dev/null", O_RDWR), 0);
-    dup2(0, 1);
+    const int null = AboveStandardHandles(open("/dev/null", O_RDWR));
+    dup2(null, 0);
+    dup2(null, 1);
     dup2(err[1], 2);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ADINTRO_HOST"}) unsetenv(name);
     execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));

@@ -65,7 +65,7 @@ class TmuxPane {
   ~TmuxPane() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -S " + Quoted(socket_) + " " + arguments + " 2>&1");
+    return Run("env -u TMUX tmux -S " + Quoted(socket_) + " " + arguments + " 2>&1");
   }
   std::string Screen() const { return Tmux("capture-pane -p -t t"); }
   std::vector<std::string> Lines() const {
