@@ -1,4 +1,5 @@
 #include <array>
+#include <vector>
 
 #include "pc/font.h"
 #include "pc/timeline.h"
@@ -80,6 +81,31 @@ TEST_F(VideoTest, WriteDotSetsOrExclusiveOrsAndIgnoresOffScreen) {
   PutDot(0, 480, 15);
   PutDot(65535, 65535, 15);
   EXPECT_EQ(pc::Display().pixel_generation, generation);
+}
+
+TEST_F(VideoTest, RowGenerationsGrowOnlyForTheRowsThatChanged) {
+  SetGraphicsMode();
+  auto rows = [] {
+    const uint64_t* g = pc::Display().row_generations;
+    return std::vector<uint64_t>(g, g + pc::kGraphicsRows);
+  };
+  std::vector<uint64_t> before = rows();
+  PutDot(320, 407, 15);       // text row 25
+  PutDot(320, 407, 15);       // no change
+  WriteTeletype(MakeLengthPrefixed("A").data(), 1);  // row 0
+  SetDacColour(1, 1, 2, 3);  // colours only
+  std::vector<uint64_t> after = rows();
+  for (int row = 0; row < pc::kGraphicsRows; ++row) {
+    EXPECT_EQ(after[row] - before[row], row == 25 || row == 0 ? 1u : 0u) << row;
+  }
+  // A scroll moves every row.
+  before = after;
+  std::array<uint8_t, 31> feeds{};
+  feeds.fill(0x0A);
+  feeds[0] = 30;
+  WriteTeletype(feeds.data(), 1);
+  after = rows();
+  for (int row = 0; row < pc::kGraphicsRows; ++row) EXPECT_GT(after[row], before[row]) << row;
 }
 
 TEST_F(VideoTest, TeletypeDrawsTheWholeCellAtTheCursor) {

@@ -22,6 +22,7 @@ struct Frame {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * pc::kScreenHeight);
   std::array<pc::Rgb, 16> colours{};
   uint64_t generation = 1;
+  mutable std::array<uint64_t, pc::kGraphicsRows> row_generations{};  // every row, as changed
 
   Frame() {
     for (int i = 1; i < 16; ++i) colours[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i), 99};
@@ -42,6 +43,8 @@ struct Frame {
     view.pixels = pixels.data();
     view.colours = colours;
     view.pixel_generation = generation;
+    row_generations.fill(generation);
+    view.row_generations = row_generations.data();
     return view;
   }
 };

@@ -27,7 +27,7 @@ void WriteDot(uint8_t colour, uint16_t x, uint16_t y) {
   const uint8_t value = (colour & 0x80) ? uint8_t(pixel ^ (colour & 0x0F)) : uint8_t(colour & 0x0F);
   if (pixel != value) {
     pixel = value;
-    NotePixelChange();
+    NoteRowChange(y / kCellHeight);
   }
 }
 
@@ -45,7 +45,7 @@ void ScrollUp() {
     uint8_t* last = TextCells() + kRowBytes * (kTextRows - 1);
     for (int c = 0; c < kTextColumns; ++c) last[2 * c] = ' ', last[2 * c + 1] = 0x07;
   }
-  NotePixelChange();
+  NoteScreenChange();
 }
 
 void LineFeed() {
@@ -70,12 +70,12 @@ void DrawCharacter(uint8_t character, uint8_t colour) {
         line[x] = value;
       }
     }
-    if (changed) NotePixelChange();
+    if (changed) NoteRowChange(row);
   } else {
     uint8_t& cell = TextCells()[(row * kTextColumns + column) * 2];
     if (cell != character) {
       cell = character;
-      NotePixelChange();
+      NoteRowChange(row);
     }
   }
 }

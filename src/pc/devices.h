@@ -34,7 +34,9 @@ void LoadStandardAttributeMap();
 void NoteDacChange(uint8_t index);
 uint8_t* Pixels();
 uint8_t* TextCells();
-void NotePixelChange();
+// A change of the pixels or cells of one row of the text grid, or of the whole screen.
+void NoteRowChange(int row);
+void NoteScreenChange();
 uint8_t& CursorRow();
 uint8_t& CursorColumn();
 void AppendTextModeOutput(uint8_t character);

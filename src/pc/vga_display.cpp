@@ -17,6 +17,7 @@ uint8_t text[kTextColumns * kTextRows * 2];
 std::array<uint8_t, 16> attribute_map;
 uint8_t cursor_row, cursor_column;
 uint64_t pixel_generation, palette_generation, mode_generation;
+uint64_t row_generations[kGraphicsRows];
 std::string text_mode_output;
 
 constexpr std::array<uint8_t, 16> kStandardAttributeMap = {
@@ -32,6 +33,7 @@ void ResetDisplay() {
   attribute_map = kStandardAttributeMap;
   cursor_row = cursor_column = 0;
   pixel_generation = palette_generation = mode_generation = 0;
+  for (uint64_t& g : row_generations) g = 0;
   text_mode_output.clear();
 }
 
@@ -43,7 +45,7 @@ void SetDisplayMode(VideoMode new_mode, bool clear) {
   }
   cursor_row = cursor_column = 0;
   text_mode_output.clear();
-  ++pixel_generation;
+  NoteScreenChange();
   ++mode_generation;
 }
 
@@ -65,7 +67,15 @@ void NoteDacChange(uint8_t index) {
 
 uint8_t* Pixels() { return pixels; }
 uint8_t* TextCells() { return text; }
-void NotePixelChange() { ++pixel_generation; }
+void NoteRowChange(int row) {
+  ++pixel_generation;
+  ++row_generations[row];
+}
+
+void NoteScreenChange() {
+  ++pixel_generation;
+  for (uint64_t& g : row_generations) ++g;
+}
 uint8_t& CursorRow() { return cursor_row; }
 uint8_t& CursorColumn() { return cursor_column; }
 
@@ -85,6 +95,7 @@ DisplayView Display() {
   view.cursor_row = cursor_row;
   view.cursor_column = cursor_column;
   view.pixel_generation = pixel_generation;
+  view.row_generations = row_generations;
   view.palette_generation = palette_generation;
   view.mode_generation = mode_generation;
   return view;

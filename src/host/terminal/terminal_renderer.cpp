@@ -69,14 +69,16 @@ void TerminalRenderer::Place(int top, int left) {
   entries_known_ = 0;
 }
 
-// Classifies again only the cells whose pixels changed: rows of cells that changed at all
-// are compared cell by cell, a cell's row of 8 pixels as one 64-bit word. Cells that now
-// show something else are noted for the next frame.
-void TerminalRenderer::UpdateCells(const uint8_t* pixels) {
+// Classifies again only the cells whose pixels changed: rows of cells that the PC reports
+// changed are compared cell by cell, a cell's row of 8 pixels as one 64-bit word. Cells that
+// now show something else are noted for the next frame.
+void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
+  const uint8_t* pixels = view.pixels;
   if (pixels_.empty()) pixels_.resize(size_t(pc::kScreenWidth) * pc::kScreenHeight);
   for (int row = 0; row < pc::kGraphicsRows; ++row) {
+    if (have_pixels_ && view.row_generations[row] == row_generations_[size_t(row)]) continue;
+    row_generations_[size_t(row)] = view.row_generations[row];
     const size_t band = size_t(row) * kBandBytes;
-    if (have_pixels_ && std::memcmp(&pixels_[band], pixels + band, kBandBytes) == 0) continue;
     for (int column = 0; column < kColumns; ++column) {
       const size_t corner = band + size_t(column) * pc::kCellWidth;
       const uint8_t* now = pixels + corner;
@@ -215,7 +217,7 @@ void TerminalRenderer::AppendChangedCells(const std::vector<int>& candidates,
 
 void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
   if (!have_pixels_ || view.pixel_generation != pixel_generation_) {
-    UpdateCells(view.pixels);
+    UpdateCells(view);
     pixel_generation_ = view.pixel_generation;
   }
   std::array<uint32_t, 16> keys;

@@ -41,7 +41,7 @@ class TerminalRenderer {
   static constexpr int kCells = pc::kTextColumns * pc::kGraphicsRows;
   static constexpr uint32_t kNoKey = 0xFFFFFFFF;
 
-  void UpdateCells(const uint8_t* pixels);
+  void UpdateCells(const pc::DisplayView& view);
   uint32_t ColourKey(const pc::Rgb& rgb, int index) const;
   void AppendPaletteChanges(const pc::DisplayView& view, std::string& out);
   void AppendColour(uint32_t key, bool background, std::string& out);
@@ -56,6 +56,7 @@ class TerminalRenderer {
 
   bool have_pixels_ = false;
   uint64_t pixel_generation_ = 0;
+  std::array<uint64_t, pc::kGraphicsRows> row_generations_{};
   std::vector<uint8_t> pixels_;     // the pixels `cells_` were classified from
   std::array<Cell, kCells> cells_;  // the frame
   std::array<int, 16> cells_in_colour_{};

@@ -101,8 +101,9 @@ void WindowView::Show(const pc::DisplayView& view) {
     bool changed = false;
     if (y < rows_) {
       const uint8_t* row = view.pixels + y * pc::kScreenWidth;
+      const int band = y / pc::kCellHeight;
       const bool indices_changed =
-          pixels_changed &&
+          pixels_changed && (all || view.row_generations[band] != row_generations_[size_t(band)]) &&
           std::memcmp(row, shown_.data() + y * pc::kScreenWidth, pc::kScreenWidth) != 0;
       if (indices_changed || (row_indices_[y] & changed_colours) != 0) {
         changed = DrawRow(surface, y, row, colours, changed_colours);
@@ -116,6 +117,7 @@ void WindowView::Show(const pc::DisplayView& view) {
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::copy_n(view.row_generations, pc::kGraphicsRows, row_generations_.begin());
   if (all) {
     SDL_UpdateWindowSurface(window_.get());
   } else if (!rects.empty()) {

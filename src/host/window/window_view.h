@@ -55,5 +55,6 @@ class WindowView {
   std::array<uint16_t, pc::kScreenHeight> row_indices_{};        // bit i: a row shows index i
   std::array<pc::Rgb, 16> shown_colours_{};
   uint64_t pixel_generation_ = 0, palette_generation_ = 0;
+  std::array<uint64_t, pc::kGraphicsRows> row_generations_{};  // of the rows on screen
   bool stale_ = true;
 };
