@@ -151,7 +151,9 @@ TEST(AdScreenPicture, TableHoldsTheAssetFile) {
   EXPECT_TRUE(rest.empty());
 }
 
-std::string GeneratorPath() { return ADINTRO_MAKE_ADSCREEN_BINARY; }
+std::string GeneratorPath() {
+  return ADINTRO_MAKE_ADSCREEN_BINARY;
+}
 
 TEST(AdScreenGenerator, RefusesAPictureItCannotPrintAndNamesThePlace) {
   const std::string blank(80, ' ');

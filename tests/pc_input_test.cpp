@@ -6,7 +6,9 @@ namespace {
 
 using InputTest = PcTest;
 
-void Type(uint8_t scan, uint8_t character) { pc::KeyboardInterrupt(scan, character); }
+void Type(uint8_t scan, uint8_t character) {
+  pc::KeyboardInterrupt(scan, character);
+}
 
 TEST_F(InputTest, KeyPressedDoesNotConsume) {
   EXPECT_FALSE(KeyPressed());
@@ -119,8 +121,8 @@ TEST(DosConsole, CtrlCOrCtrlBreakEndsTheProgramOnConsoleOutput) {
     bool ctrl_break;
     int result;
   } cases[] = {
-      {true, false, false, 0},   {true, true, false, 255}, {true, false, true, 255},
-      {false, true, false, 0},   {false, false, true, 0},
+      {true, false, false, 0}, {true, true, false, 255}, {true, false, true, 255},
+      {false, true, false, 0}, {false, false, true, 0},
   };
   for (const auto& c : cases) {
     ConsoleHost console;
@@ -131,8 +133,7 @@ TEST(DosConsole, CtrlCOrCtrlBreakEndsTheProgramOnConsoleOutput) {
     pc::PowerOn(host, "");
     if (c.ctrl_c) pc::KeyboardInterrupt(0x2E, 3);
     if (c.ctrl_break) pc::PressCtrlBreak();
-    EXPECT_EQ(WriteToStandardOutput(), c.result)
-        << c.console << c.ctrl_c << c.ctrl_break;
+    EXPECT_EQ(WriteToStandardOutput(), c.result) << c.console << c.ctrl_c << c.ctrl_break;
     EXPECT_EQ(out, c.result == 0 ? "ok" : "");
   }
 }

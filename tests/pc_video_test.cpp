@@ -20,8 +20,8 @@ TEST_F(VideoTest, DacTakesIndexThenThreeComponentsAndMovesOn) {
   SetGraphicsMode();
   pc::Out(0x3C8, 1);
   for (uint8_t v : {10, 20, 30, 40, 50, 0x7F}) pc::Out(0x3C9, v);  // registers 1 and 2
-  EXPECT_EQ(Dac(1), (std::array<uint8_t, 3>{40, 81, 121}));   // 10, 20, 30 as 8 bits
-  EXPECT_EQ(Dac(2), (std::array<uint8_t, 3>{162, 203, 255}));  // 40, 50, 7Fh & 3Fh = 63
+  EXPECT_EQ(Dac(1), (std::array<uint8_t, 3>{40, 81, 121}));        // 10, 20, 30 as 8 bits
+  EXPECT_EQ(Dac(2), (std::array<uint8_t, 3>{162, 203, 255}));      // 40, 50, 7Fh & 3Fh = 63
   // A new index restarts at red; the wrap after register 255 reaches register 0.
   pc::Out(0x3C8, 255);
   for (int i = 0; i < 6; ++i) pc::Out(0x3C9, 63);
@@ -52,11 +52,21 @@ TEST_F(VideoTest, ModeSetClearsHomesAndLoadsTheStandardTables) {
   EXPECT_EQ(v.cursor_row, 0);
   EXPECT_EQ(v.cursor_column, 0);
   // Colour i shows the register the attribute map names, from the 64-colour table.
-  const std::array<pc::Rgb, 16> expected = {{{0, 0, 0},       {0, 0, 170},     {0, 170, 0},
-                                             {0, 170, 170},   {170, 0, 0},     {170, 0, 170},
-                                             {170, 85, 0},    {170, 170, 170}, {85, 85, 85},
-                                             {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                             {255, 85, 85},   {255, 85, 255},  {255, 255, 85},
+  const std::array<pc::Rgb, 16> expected = {{{0, 0, 0},
+                                             {0, 0, 170},
+                                             {0, 170, 0},
+                                             {0, 170, 170},
+                                             {170, 0, 0},
+                                             {170, 0, 170},
+                                             {170, 85, 0},
+                                             {170, 170, 170},
+                                             {85, 85, 85},
+                                             {85, 85, 255},
+                                             {85, 255, 85},
+                                             {85, 255, 255},
+                                             {255, 85, 85},
+                                             {255, 85, 255},
+                                             {255, 255, 85},
                                              {255, 255, 255}}};
   EXPECT_EQ(v.colours, expected);
 
@@ -90,10 +100,10 @@ TEST_F(VideoTest, RowGenerationsGrowOnlyForTheRowsThatChanged) {
     return std::vector<uint64_t>(g, g + pc::kGraphicsRows);
   };
   std::vector<uint64_t> before = rows();
-  PutDot(320, 407, 15);       // text row 25
-  PutDot(320, 407, 15);       // no change
+  PutDot(320, 407, 15);                              // text row 25
+  PutDot(320, 407, 15);                              // no change
   WriteTeletype(MakeLengthPrefixed("A").data(), 1);  // row 0
-  SetDacColour(1, 1, 2, 3);  // colours only
+  SetDacColour(1, 1, 2, 3);                          // colours only
   std::vector<uint64_t> after = rows();
   for (int row = 0; row < pc::kGraphicsRows; ++row) {
     EXPECT_EQ(after[row] - before[row], row == 25 || row == 0 ? 1u : 0u) << row;

@@ -58,9 +58,14 @@ TEST(RunClosing, ARefusedWriteIsReportedOnStandardErrorWithItsErrorNumber) {
 }
 
 TEST(RunClosing, CaptureToolRejectsBadOptionsInOneLine) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"--key", "10:NoSuchKey"}, {"--key", "0:M"}, {"--time", "25:00:00.00"},
-           {"--png", "abc:/tmp/x.png"}, {"--max-retraces"}, {"--max-retraces", "0"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--bogus"},
+                                             {"--key", "10:NoSuchKey"},
+                                             {"--key", "0:M"},
+                                             {"--time", "25:00:00.00"},
+                                             {"--png", "abc:/tmp/x.png"},
+                                             {"--max-retraces"},
+                                             {"--max-retraces", "0"}}) {
     std::vector<std::string> argv = {kCapture};
     argv.insert(argv.end(), args.begin(), args.end());
     const ProcessResult run = RunProcess(argv);
@@ -90,8 +95,7 @@ TEST(RunClosing, TextDumpHoldsTheFinalTextScreen) {
 TEST(RunClosing, APngOfARetraceNeverReachedIsReportedAndNotWritten) {
   const std::string path = ::testing::TempDir() + "/never.png";
   std::remove(path.c_str());
-  const ProcessResult run =
-      RunProcess({kCapture, "--key", "2:Ctrl-Break", "--png", "50:" + path});
+  const ProcessResult run = RunProcess({kCapture, "--key", "2:Ctrl-Break", "--png", "50:" + path});
   EXPECT_EQ(run.exit_code, 255);
   EXPECT_NE(run.standard_error.find("retrace 50"), std::string::npos) << run.standard_error;
   EXPECT_FALSE(std::ifstream(path).good());

@@ -27,14 +27,14 @@ struct Named {
 };
 
 constexpr Named kNamedKeys[] = {
-    {"Esc", {0x01, 0x1B}},        {"Enter", {0x1C, 0x0D}},       {"Space", {0x39, 0x20}},
-    {"Backspace", {0x0E, 0x08}},  {"Tab", {0x0F, 0x09}},         {"Up", {scan::kUp, 0}},
-    {"Down", {scan::kDown, 0}},   {"Left", {scan::kLeft, 0}},    {"Right", {scan::kRight, 0}},
-    {"Home", {scan::kHome, 0}},   {"End", {scan::kEnd, 0}},      {"PgUp", {scan::kPgUp, 0}},
-    {"PgDn", {scan::kPgDn, 0}},   {"Ins", {scan::kIns, 0}},      {"Del", {scan::kDel, 0}},
-    {"F1", {0x3B, 0}},            {"F2", {0x3C, 0}},             {"F3", {0x3D, 0}},
-    {"F4", {0x3E, 0}},            {"F5", {0x3F, 0}},             {"F6", {0x40, 0}},
-    {"F7", {0x41, 0}},            {"F8", {0x42, 0}},             {"F9", {0x43, 0}},
+    {"Esc", {0x01, 0x1B}},       {"Enter", {0x1C, 0x0D}},    {"Space", {0x39, 0x20}},
+    {"Backspace", {0x0E, 0x08}}, {"Tab", {0x0F, 0x09}},      {"Up", {scan::kUp, 0}},
+    {"Down", {scan::kDown, 0}},  {"Left", {scan::kLeft, 0}}, {"Right", {scan::kRight, 0}},
+    {"Home", {scan::kHome, 0}},  {"End", {scan::kEnd, 0}},   {"PgUp", {scan::kPgUp, 0}},
+    {"PgDn", {scan::kPgDn, 0}},  {"Ins", {scan::kIns, 0}},   {"Del", {scan::kDel, 0}},
+    {"F1", {0x3B, 0}},           {"F2", {0x3C, 0}},          {"F3", {0x3D, 0}},
+    {"F4", {0x3E, 0}},           {"F5", {0x3F, 0}},          {"F6", {0x40, 0}},
+    {"F7", {0x41, 0}},           {"F8", {0x42, 0}},          {"F9", {0x43, 0}},
     {"F10", {0x44, 0}},
 };
 

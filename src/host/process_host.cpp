@@ -68,9 +68,13 @@ int ProcessHost::WriteStandardError(const uint8_t* data, size_t size) {
   return WriteAll(2, data, size);
 }
 
-bool ProcessHost::StandardOutputIsConsole() { return !handle_closed[1] && isatty(1); }
+bool ProcessHost::StandardOutputIsConsole() {
+  return !handle_closed[1] && isatty(1);
+}
 
-bool ProcessHost::StandardInputIsRedirected() { return handle_closed[0] || !isatty(0); }
+bool ProcessHost::StandardInputIsRedirected() {
+  return handle_closed[0] || !isatty(0);
+}
 
 // Reads ahead in blocks without ever blocking: an idle pipe gives kNoInputYet.
 int ProcessHost::ReadStandardInput() {
@@ -87,7 +91,9 @@ int ProcessHost::ReadStandardInput() {
   return uint8_t(input_[0]);
 }
 
-pc::TimeOfDay ProcessHost::LocalTime() { return CurrentTimeOfDay(); }
+pc::TimeOfDay ProcessHost::LocalTime() {
+  return CurrentTimeOfDay();
+}
 
 pc::TimeOfDay CurrentTimeOfDay() {
   timespec now;

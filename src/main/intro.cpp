@@ -48,9 +48,9 @@ void WriteClosingLine(const uint8_t* text) {
   const uint16_t error = WriteHandle(kStandardOutput, text + 1, text[0]);
   if (error == 0) return;
   char message[160];
-  const int length = std::snprintf(message, sizeof message,
-                                   "adintro: cannot write to standard output: %s\n",
-                                   std::strerror(error));
+  const int length =
+      std::snprintf(message, sizeof message, "adintro: cannot write to standard output: %s\n",
+                    std::strerror(error));
   WriteHandle(kStandardError, reinterpret_cast<const uint8_t*>(message), uint16_t(length));
   ExitProgram(uint8_t(error));
 }

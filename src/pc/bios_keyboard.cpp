@@ -13,11 +13,17 @@ int head, tail;
 
 }  // namespace
 
-void ResetKeyboard() { head = tail = 0; }
+void ResetKeyboard() {
+  head = tail = 0;
+}
 
-bool KeystrokeWaiting() { return head != tail; }
+bool KeystrokeWaiting() {
+  return head != tail;
+}
 
-Keystroke PeekKeystroke() { return buffer[head]; }
+Keystroke PeekKeystroke() {
+  return buffer[head];
+}
 
 Keystroke TakeKeystroke() {
   const Keystroke k = buffer[head];

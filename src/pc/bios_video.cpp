@@ -31,7 +31,9 @@ void WriteDot(uint8_t colour, uint16_t x, uint16_t y) {
   }
 }
 
-int LastRow() { return CurrentMode() == VideoMode::kGraphics12h ? kGraphicsRows - 1 : kTextRows - 1; }
+int LastRow() {
+  return CurrentMode() == VideoMode::kGraphics12h ? kGraphicsRows - 1 : kTextRows - 1;
+}
 
 // Moves every text row up by one and clears the bottom row.
 void ScrollUp() {

@@ -5,6 +5,8 @@
 
 namespace pc {
 
-constexpr uint8_t SixToEightBits(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
+constexpr uint8_t SixToEightBits(uint8_t v) {
+  return uint8_t(v << 2 | v >> 4);
+}
 
 }  // namespace pc

@@ -88,9 +88,13 @@ void ResetDos(const std::string& command_line) {
   ctrl_break_pending = false;
 }
 
-const uint8_t* ProgramSegmentPrefix() { return psp; }
+const uint8_t* ProgramSegmentPrefix() {
+  return psp;
+}
 
-void PressCtrlBreak() { ctrl_break_pending = true; }
+void PressCtrlBreak() {
+  ctrl_break_pending = true;
+}
 
 void Int21h(Registers& r) {
   BeginService();

@@ -10,7 +10,9 @@ int stop_exit_code;
 
 }  // namespace
 
-Host& TheHost() { return *host; }
+Host& TheHost() {
+  return *host;
+}
 
 void CheckStop() {
   if (stop_requested) {

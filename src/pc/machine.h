@@ -35,7 +35,7 @@ struct DisplayView {
   const uint8_t* text = nullptr;
   std::array<Rgb, 16> colours{};
   uint8_t cursor_row = 0, cursor_column = 0;
-  uint64_t pixel_generation = 0;   // pixels or text cells changed
+  uint64_t pixel_generation = 0;  // pixels or text cells changed
   // One per row of the text grid (in mode 12h a band of 16 pixel rows): grows when that
   // row's pixels or cells changed, so a host can skip the rows that didn't.
   const uint64_t* row_generations = nullptr;

@@ -3,8 +3,9 @@
 // that edge however late the host woke up; the clock catches up at the next service. So no
 // retrace is ever missed, and a polling program never spins: a read of 3DAh that repeats the
 // previous read's answer waits for the edge that changes it.
-#include "pc/devices.h"
 #include "pc/timeline.h"
+
+#include "pc/devices.h"
 
 namespace pc {
 namespace {
@@ -15,7 +16,9 @@ uint64_t retraces_offered;
 bool polling;  // the previous service was a read of 3DAh
 bool last_sync;
 
-uint64_t HostClock() { return TheHost().Now() - epoch; }
+uint64_t HostClock() {
+  return TheHost().Now() - epoch;
+}
 
 // Moves the clock forward, offering the host every retrace that begins on the way.
 void AdvanceClock(uint64_t to) {
@@ -26,7 +29,9 @@ void AdvanceClock(uint64_t to) {
   CheckStop();
 }
 
-void CatchUp() { AdvanceClock(HostClock()); }
+void CatchUp() {
+  AdvanceClock(HostClock());
+}
 
 void WaitForClock(uint64_t deadline) {
   while (HostClock() < deadline) {
@@ -46,7 +51,9 @@ void ResetTimeline() {
   last_sync = false;
 }
 
-uint64_t Clock() { return clock; }
+uint64_t Clock() {
+  return clock;
+}
 
 void BeginService() {
   CheckStop();

@@ -13,12 +13,20 @@ constexpr uint64_t kClocksPerFrame = kClocksPerLine * 525;
 constexpr uint64_t kClocksPerSync = kClocksPerLine * 2;
 
 // Conversions between pixel clocks and nanoseconds (1 clock = 40000/1007 ns).
-constexpr uint64_t ClocksToNanoseconds(uint64_t clocks) { return clocks * 40000 / 1007; }
-constexpr uint64_t NanosecondsToClocks(uint64_t ns) { return ns * 1007 / 40000; }
+constexpr uint64_t ClocksToNanoseconds(uint64_t clocks) {
+  return clocks * 40000 / 1007;
+}
+constexpr uint64_t NanosecondsToClocks(uint64_t ns) {
+  return ns * 1007 / 40000;
+}
 
 // The start of retrace `number`, and the number of the last retrace begun at `clock`.
-constexpr uint64_t RetraceStart(uint64_t number) { return number * kClocksPerFrame; }
-constexpr uint64_t RetracesBegunBy(uint64_t clock) { return clock / kClocksPerFrame; }
+constexpr uint64_t RetraceStart(uint64_t number) {
+  return number * kClocksPerFrame;
+}
+constexpr uint64_t RetracesBegunBy(uint64_t clock) {
+  return clock / kClocksPerFrame;
+}
 
 // Bit 3 of input status register 1: set during the sync pulse of every retrace.
 constexpr bool InVerticalSync(uint64_t clock) {

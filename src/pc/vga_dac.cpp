@@ -49,6 +49,8 @@ void WriteDacData(uint8_t value) {
   }
 }
 
-const uint8_t* DacRegister(uint8_t index) { return registers[index]; }
+const uint8_t* DacRegister(uint8_t index) {
+  return registers[index];
+}
 
 }  // namespace pc

@@ -21,8 +21,7 @@ uint64_t row_generations[kGraphicsRows];
 std::string text_mode_output;
 
 constexpr std::array<uint8_t, 16> kStandardAttributeMap = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 }  // namespace
 
@@ -49,7 +48,9 @@ void SetDisplayMode(VideoMode new_mode, bool clear) {
   ++mode_generation;
 }
 
-VideoMode CurrentMode() { return mode; }
+VideoMode CurrentMode() {
+  return mode;
+}
 
 void LoadStandardAttributeMap() {
   attribute_map = kStandardAttributeMap;
@@ -65,8 +66,12 @@ void NoteDacChange(uint8_t index) {
   }
 }
 
-uint8_t* Pixels() { return pixels; }
-uint8_t* TextCells() { return text; }
+uint8_t* Pixels() {
+  return pixels;
+}
+uint8_t* TextCells() {
+  return text;
+}
 void NoteRowChange(int row) {
   ++pixel_generation;
   ++row_generations[row];
@@ -76,12 +81,20 @@ void NoteScreenChange() {
   ++pixel_generation;
   for (uint64_t& g : row_generations) ++g;
 }
-uint8_t& CursorRow() { return cursor_row; }
-uint8_t& CursorColumn() { return cursor_column; }
+uint8_t& CursorRow() {
+  return cursor_row;
+}
+uint8_t& CursorColumn() {
+  return cursor_column;
+}
 
-void AppendTextModeOutput(uint8_t character) { text_mode_output += char(character); }
+void AppendTextModeOutput(uint8_t character) {
+  text_mode_output += char(character);
+}
 
-const std::string& TextModeOutput() { return text_mode_output; }
+const std::string& TextModeOutput() {
+  return text_mode_output;
+}
 
 DisplayView Display() {
   DisplayView view;

@@ -18,9 +18,13 @@ void SetVideoMode(uint8_t mode) {
 
 }  // namespace
 
-void SetGraphicsMode() { SetVideoMode(0x12); }
+void SetGraphicsMode() {
+  SetVideoMode(0x12);
+}
 
-void SetTextMode() { SetVideoMode(0x03); }
+void SetTextMode() {
+  SetVideoMode(0x03);
+}
 
 void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   pc::Out(kDacWriteIndex, index);

@@ -43,8 +43,9 @@ int HeadlessHost::ReadStandardInput() {
 
 // The start time advanced by the virtual time elapsed, wrapping at midnight.
 pc::TimeOfDay HeadlessHost::LocalTime() {
-  const uint64_t start = ((uint64_t(start_time_.hours) * 60 + start_time_.minutes) * 60 +
-                          start_time_.seconds) * 100 + start_time_.hundredths;
+  const uint64_t start =
+      ((uint64_t(start_time_.hours) * 60 + start_time_.minutes) * 60 + start_time_.seconds) * 100 +
+      start_time_.hundredths;
   const uint64_t elapsed = pc::ClocksToNanoseconds(clock_) / 10'000'000;
   const uint64_t t = (start + elapsed) % (24 * 60 * 60 * 100);
   return {uint8_t(t / 360000), uint8_t(t / 6000 % 60), uint8_t(t / 100 % 60), uint8_t(t % 100)};
