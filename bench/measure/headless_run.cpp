@@ -1,0 +1,32 @@
+#include "headless_run.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "process.h"
+
+Figures MeasureHeadless(const std::string& capture, int retraces, const std::string& gif) {
+  std::vector<std::string> argv = {capture, "--time", "12:00:00.00", "--max-retraces",
+                                   std::to_string(retraces)};
+  if (!gif.empty()) argv.insert(argv.end(), {"--gif", gif});
+  argv.insert(argv.end(), {"--", "4"});
+
+  Figures figures;
+  figures.run = gif.empty() ? "headless" : "headless --gif";
+  const double start = SteadySeconds();
+  const pid_t pid = StartDetached(argv, {});
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const double elapsed = SteadySeconds() - start;
+
+  figures.retraces_per_second = retraces / elapsed;
+  const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  figures.cpu_percent = 100 * cpu / elapsed;
+  figures.peak_megabytes = double(usage.ru_maxrss) / 1024;  // kilobytes, as VmHWM
+  if (const int code = ExitCode(status); code != 124) {
+    AddNote(figures, "exit code " + std::to_string(code) + ", expected 124");
+  }
+  return figures;
+}

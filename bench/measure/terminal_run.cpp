@@ -1,0 +1,171 @@
+#include "terminal_run.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+constexpr std::string_view kLastQuery = "\x1b[c";  // device attributes
+constexpr std::string_view kViewTaken = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view kFrameBegin = "\x1b[?2026h";
+constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+constexpr double kFirstFrameTimeout = 5;
+constexpr double kKeyDelay = 0.3;     // after the first frame
+constexpr double kSettleDelay = 1.0;  // after the key, before recording
+// Without synchronized output, a frame is a burst of output this much apart from the next.
+constexpr double kBurstGap = 0.004;
+
+std::string ProbeAnswer(bool palette) {
+  std::string answer;
+  if (palette) {
+    for (int i = 0; i < 16; ++i)
+      answer += "\x1b]4;" + std::to_string(i) + ";rgb:0000/0000/0000\x1b\\";
+    answer += "\x1b[?2026;2$y";
+  }
+  return answer + "\x1b[?62c";
+}
+
+struct Chunk {
+  double time;  // when it was read
+  size_t size;
+};
+
+// Waits up to `timeout_ms` for output and appends it; false when the host's side is closed.
+bool ReadOutput(int master, int timeout_ms, std::string& out) {
+  pollfd p{master, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return true;
+  char buffer[65536];
+  const ssize_t n = read(master, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  out.append(buffer, size_t(n));
+  return true;
+}
+
+void Send(int master, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(master, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(size_t(n));
+  }
+}
+
+// The frames' sizes: from each frame's opening to its closing bracket, or else each burst of
+// output. A frame's burst lasts far less than a frame, so the recording's ends seldom cut one.
+std::vector<size_t> FrameSizes(const std::string& recording, const std::vector<Chunk>& chunks,
+                               bool bracketed) {
+  std::vector<size_t> sizes;
+  if (bracketed) {
+    for (size_t at = recording.find(kFrameBegin); at != std::string::npos;) {
+      const size_t end = recording.find(kFrameEnd, at);
+      if (end == std::string::npos) break;
+      sizes.push_back(end + kFrameEnd.size() - at);
+      at = recording.find(kFrameBegin, end);
+    }
+    return sizes;
+  }
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (i == 0 || chunks[i].time - chunks[i - 1].time > kBurstGap) sizes.push_back(0);
+    sizes.back() += chunks[i].size;
+  }
+  return sizes;
+}
+
+}  // namespace
+
+Figures MeasureTerminal(const std::string& adintro, bool palette, double seconds) {
+  Figures figures;
+  figures.run = palette ? "terminal palette" : "terminal 24-bit";
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 30;
+  int master = -1;
+  const double start = SteadySeconds();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) {
+    AddNote(figures, "forkpty failed");
+    return figures;
+  }
+  if (pid == 0) {
+    ExecuteInChild(
+        {adintro, "4"},
+        {{"ADINTRO_HOST", "terminal"},
+         {"DISPLAY", std::nullopt},
+         {"WAYLAND_DISPLAY", std::nullopt},
+         {"COLORTERM", palette ? std::nullopt : std::optional<std::string>("truecolor")}});
+  }
+
+  // Start-up: the queries answered, the first frame, the key.
+  std::string output;
+  bool answered = false;
+  double first_frame = 0;
+  bool open = true;
+  while (open && first_frame == 0 && SteadySeconds() - start < kFirstFrameTimeout) {
+    open = ReadOutput(master, 10, output);
+    if (!answered && output.find(kLastQuery) != std::string::npos) {
+      Send(master, ProbeAnswer(palette));
+      answered = true;
+    }
+    const size_t view = output.find(kViewTaken);
+    if (view != std::string::npos && output.size() > view + kViewTaken.size()) {
+      first_frame = SteadySeconds();
+    }
+  }
+  if (first_frame == 0) {
+    AddNote(figures, "no frame within 5 s");
+  } else {
+    figures.first_frame_ms = 1000 * (first_frame - start);
+    while (open && SteadySeconds() < first_frame + kKeyDelay) open = ReadOutput(master, 10, output);
+    Send(master, "x");  // any key but Esc and M cuts the fades and lets the animation run
+    const double key = SteadySeconds();
+    while (open && SteadySeconds() < key + kSettleDelay) open = ReadOutput(master, 10, output);
+  }
+
+  // The recording.
+  std::string recording;
+  std::vector<Chunk> chunks;
+  const double from = SteadySeconds();
+  const int64_t cpu_from = CpuNanoseconds(pid);
+  while (open && first_frame != 0 && SteadySeconds() < from + seconds) {
+    const size_t before = recording.size();
+    open = ReadOutput(master, 10, recording);
+    if (recording.size() > before) chunks.push_back({SteadySeconds(), recording.size() - before});
+  }
+  const double elapsed = SteadySeconds() - from;
+  const int64_t cpu = CpuNanoseconds(pid) - cpu_from;
+  figures.peak_megabytes = double(PeakKilobytes(pid)) / 1024;
+  const bool ran_through = open;
+
+  // Esc ends the animation; the host's side closes when the program has ended.
+  Send(master, "\x1b");
+  const double end = SteadySeconds() + 5;
+  std::string rest;
+  while (open && SteadySeconds() < end) {
+    rest.clear();
+    open = ReadOutput(master, 10, rest);
+  }
+  const std::optional<int> code = WaitForExit(pid, 5);
+  close(master);
+  if (first_frame == 0) return figures;
+  if (!ran_through) {
+    AddNote(figures, "the program ended before the recording did");
+    return figures;
+  }
+  if (code != 0) AddNote(figures, code ? "exit code " + std::to_string(*code) : "did not end");
+
+  std::vector<size_t> sizes = FrameSizes(recording, chunks, palette);
+  figures.frames_per_second = double(sizes.size()) / elapsed;
+  figures.cpu_percent = 100 * double(cpu) / 1e9 / elapsed;
+  if (!sizes.empty()) {
+    std::sort(sizes.begin(), sizes.end());
+    figures.median_bytes = double(sizes[sizes.size() / 2]);
+    figures.max_bytes = double(sizes.back());
+  }
+  return figures;
+}

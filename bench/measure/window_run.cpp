@@ -1,0 +1,81 @@
+#include "window_run.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "process.h"
+#include "screen_watch.h"
+
+namespace {
+
+constexpr double kFirstFrameTimeout = 10;
+constexpr double kSettleDelay = 1.0;  // after the key, before measuring
+// Between two looks at the screen, which leave the X server to the program meanwhile.
+constexpr double kPollGap = 0.001;
+
+void Sleep(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+Figures MeasureWindow(const std::string& adintro, const std::string& display, pid_t server,
+                      double seconds) {
+  Figures figures;
+  figures.run = "window";
+  ScreenWatch screen;
+  if (!screen.Open(display, figures.note)) return figures;
+  const EnvironmentChanges environment = {
+      {"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"ADINTRO_HOST", "window"}};
+  const double start = SteadySeconds();
+  const pid_t pid = StartDetached({adintro, "4"}, environment);
+
+  // The picture appeared after the server answered the last dark screen and before it
+  // answered the first lit one.
+  double dark = start, lit = 0;
+  while (lit == 0 && SteadySeconds() - start < kFirstFrameTimeout) {
+    const double asked = SteadySeconds();
+    if (screen.Lit()) {
+      lit = SteadySeconds();
+    } else {
+      dark = asked;
+    }
+    Sleep(kPollGap);
+  }
+  if (lit == 0) {
+    AddNote(figures, "no picture within 10 s");
+    WaitForExit(pid, 0);
+    return figures;
+  }
+  figures.first_frame_ms = 1000 * ((dark + lit) / 2 - start);
+  figures.first_frame_precision_ms = 1000 * (lit - dark) / 2;
+
+  // Any key but Esc and M cuts the fades and lets the animation run.
+  const pid_t key = StartDetached(
+      {"xdotool", "search", "--sync", "--name", "^adintro$", "windowfocus", "--sync", "key", "x"},
+      {{"DISPLAY", display}});
+  if (WaitForExit(key, 5) != 0) AddNote(figures, "xdotool could not press the key");
+  Sleep(kSettleDelay);
+
+  const double from = SteadySeconds();
+  const int64_t cpu_from = CpuNanoseconds(pid);
+  const int64_t server_from = server ? CpuNanoseconds(server) : 0;
+  Sleep(seconds);
+  const double elapsed = SteadySeconds() - from;
+  figures.cpu_percent = 100 * double(CpuNanoseconds(pid) - cpu_from) / 1e9 / elapsed;
+  figures.peak_megabytes = double(PeakKilobytes(pid)) / 1024;
+  if (server) {
+    char note[64];
+    std::snprintf(note, sizeof note, "X server %.2f %%core",
+                  100 * double(CpuNanoseconds(server) - server_from) / 1e9 / elapsed);
+    AddNote(figures, note);
+  }
+
+  kill(pid, SIGTERM);  // a stop request: the program ends with exit code 255
+  const std::optional<int> code = WaitForExit(pid, 5);
+  if (code != 255) AddNote(figures, code ? "exit code " + std::to_string(*code) : "did not end");
+  return figures;
+}
