@@ -12,12 +12,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +218,27 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// One OSC 4 sequence: ESC ] 4 ; index ; rgb:rr/gg/bb ESC \ with lower-case hexadecimal.
+bool IsPaletteSequence(const std::string& s) {
+  size_t i = 0;
+  auto take = [&](const std::string& literal) {
+    if (s.compare(i, literal.size(), literal) != 0) return false;
+    i += literal.size();
+    return true;
+  };
+  auto digits = [&](size_t count, bool hexadecimal) {
+    const size_t start = i;
+    while (i < s.size() &&
+           (hexadecimal ? std::isxdigit(uint8_t(s[i])) && !std::isupper(uint8_t(s[i]))
+                        : std::isdigit(uint8_t(s[i])))) {
+      ++i;
+    }
+    return count ? i - start == count : i > start;
+  };
+  return take("\x1b]4;") && digits(0, false) && take(";rgb:") && digits(2, true) && take("/") &&
+         digits(2, true) && take("/") && digits(2, true) && take("\x1b\\") && i == s.size();
+}
+
 TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack) {
   PtyRun run(PtyOptions{});
   ASSERT_TRUE(run.WaitFor("\x1b[?1049h"));
@@ -225,13 +246,12 @@ TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack
   const std::string fade_frame = "\x1b[?2026h\x1b]4;1;rgb:";
   ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), fade_frame) >= 20; }));
   const std::string fade = run.Output().substr(run.Output().find(fade_frame));
-  const std::regex palette_frame("\x1b\\]4;[0-9]+;rgb:[0-9a-f]{2}/[0-9a-f]{2}/[0-9a-f]{2}\x1b\\\\");
   size_t frames = 0;
   for (size_t at = 0; (at = fade.find("\x1b[?2026h", at)) != std::string::npos; ++frames) {
     const size_t end = fade.find("\x1b[?2026l", at);
     if (end == std::string::npos) break;
     const std::string frame = fade.substr(at + 8, end - at - 8);
-    EXPECT_TRUE(std::regex_match(frame, palette_frame)) << frames;
+    EXPECT_TRUE(IsPaletteSequence(frame)) << frames;
     at = end;
   }
   EXPECT_GE(frames, 19u);
