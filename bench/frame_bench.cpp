@@ -9,8 +9,6 @@
 #include "host/terminal/terminal_renderer.h"
 #include "main/intro.h"
 #include "object/animation.h"
-#include "object/dot.h"
-#include "object/shape.h"
 #include "palette/cycle.h"
 #include "pc/machine.h"
 #include "video/video.h"
@@ -29,30 +27,14 @@ void PrepareAnimation(uint8_t kind, int frames) {
   ShapeKind = kind;
   SizeStep = 1;
   StartColourCycle();
-  for (int f = 0; f < frames; ++f) {
-    for (uint8_t i = 0; i < kDotCount; ++i) UpdateDot(i);
-    ObjectSize = uint16_t(ObjectSize + 1);
-    GenerateShape(kind);
-  }
+  for (int f = 0; f < frames; ++f) AnimateFrame();
 }
 
 // Colours, 50 dots erased, turned, projected and drawn, the size step and the new shape, the
 // angles: everything of a frame but the retrace wait and the key test.
-void AnimateFrame(uint8_t kind) {
-  CycleColours();
-  for (uint8_t i = 0; i < kDotCount; ++i) UpdateDot(i);
-  ObjectSize = uint16_t(ObjectSize + uint16_t(SizeStep));
-  if (ObjectSize > 100 || ObjectSize == 0) SizeStep = int16_t(-SizeStep);
-  GenerateShape(kind);
-  AngleA = Angle(AngleA + 1);
-  AngleB = Angle(AngleB - 1);
-  AngleC = Angle(AngleC + 1);
-}
-
 void BM_AnimationFrame(benchmark::State& state) {
-  const uint8_t kind = uint8_t(state.range(0));
-  PrepareAnimation(kind, 40);
-  for (auto _ : state) AnimateFrame(kind);
+  PrepareAnimation(uint8_t(state.range(0)), 40);
+  for (auto _ : state) AnimateFrame();
 }
 BENCHMARK(BM_AnimationFrame)->DenseRange(1, 4)->ArgName("kind");
 
@@ -73,7 +55,7 @@ void BM_RenderTerminal(benchmark::State& state, ColourMode mode) {
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    AnimateFrame(4);
+    AnimateFrame();
     out.clear();
     state.ResumeTiming();
     renderer.Render(pc::Display(), out);

@@ -32,17 +32,21 @@ void AdvanceMorph() {
 
 }  // namespace
 
+void AnimateFrame() {
+  CycleColours();
+  for (uint8_t i = 0; i < kDotCount; ++i) {
+    UpdateDot(i);
+    AdvanceMorph();
+  }
+  AngleA = Angle(AngleA + 1);
+  AngleB = Angle(AngleB - 1);
+  AngleC = Angle(AngleC + 1);
+}
+
 void RunAnimation() {
   StartColourCycle();
   do {
-    CycleColours();
-    for (uint8_t i = 0; i < kDotCount; ++i) {
-      UpdateDot(i);
-      AdvanceMorph();
-    }
-    AngleA = Angle(AngleA + 1);
-    AngleB = Angle(AngleB - 1);
-    AngleC = Angle(AngleC + 1);
+    AnimateFrame();
     WaitRetrace();
     if (KeyPressed()) LastKey = ReadKey();
   } while (LastKey != kEsc && LastKey != kCreditsKey);

@@ -13,6 +13,9 @@ extern uint8_t DotCounter;  // dots processed since the last size step
 extern uint8_t LastKey;
 
 void RunAnimation();
+// The drawing of one frame: the colours cycled, every dot updated with the morph timer after
+// it, the angles stepped. RunAnimation then waits for the retrace and tests for a key.
+void AnimateFrame();
 
 // Zeroes all the dot object's state: points, angles, screen positions, morph state, key.
 void ResetObjectGlobals();
