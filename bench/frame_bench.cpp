@@ -4,7 +4,7 @@
 #include <string>
 
 #include "adscreen/adscreen.h"
-#include "host/frame_rgb.h"
+#include "host/common/frame_rgb.h"
 #include "host/headless/headless_host.h"
 #include "host/terminal/terminal_renderer.h"
 #include "main/intro.h"

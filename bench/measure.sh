@@ -30,8 +30,8 @@ if ! { cmake -S "$root" -B "$build" && cmake --build "$build" -j"$(nproc)" \
   exit 1
 fi
 measure=$build/bench/adintro-measure
-adintro=$build/src/host/adintro
-capture=$build/src/host/capture/adintro-capture
+adintro=$build/adintro
+capture=$build/adintro-capture
 
 # A display of our own on a free number, black, with no window manager.
 display=

@@ -3,4 +3,4 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh" >&2
-exec "$here/build/src/host/adintro" "$@"
+exec "$here/build/adintro" "$@"

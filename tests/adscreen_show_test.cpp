@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "adscreen/adscreen.h"
-#include "main/random.h"
+#include "video/random.h"
 #include "pc/font.h"
 #include "pc_fixture.h"
 #include "video/video.h"

@@ -1,5 +1,5 @@
 // The recording options of adintro-capture: --gif FILE with --from, --to and --every.
-#include "host/capture/capture_options.h"
+#include "host/headless/capture_options.h"
 
 #include <gtest/gtest.h>
 

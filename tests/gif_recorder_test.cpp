@@ -1,6 +1,6 @@
 // Animated GIF recording: the recorder on made-up screens, and adintro-capture --gif on whole
 // runs, each decoded with giflib and drawn frame over frame as a viewer shows it.
-#include "host/capture/gif_recorder.h"
+#include "host/headless/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/frame_rgb.h"
+#include "host/common/frame_rgb.h"
 #include "process_support.h"
 
 namespace {

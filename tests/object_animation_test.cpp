@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/ibm_keys.h"
+#include "host/common/ibm_keys.h"
 #include "object/animation.h"
 #include "object/dot.h"
 #include "pc_fixture.h"

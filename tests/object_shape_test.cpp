@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "main/intro.h"
-#include "main/random.h"
+#include "video/random.h"
 #include "object/animation.h"
 #include "object/shape.h"
 

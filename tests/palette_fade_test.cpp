@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "host/ibm_keys.h"
+#include "host/common/ibm_keys.h"
 #include "keyboard/keyboard.h"
 #include "palette/cycle.h"
 #include "palette/fade.h"

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "host/headless/headless_host.h"
-#include "host/ibm_keys.h"
-#include "host/program.h"
+#include "host/common/ibm_keys.h"
+#include "host/common/program.h"
 
 RunResult RunHeadless(const RunScript& script) {
   HeadlessHost host;

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/text_screen.h"
+#include "host/common/text_screen.h"
 #include "pc/colour.h"
 #include "pc/machine.h"
 #include "run_support.h"

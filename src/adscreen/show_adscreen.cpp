@@ -1,5 +1,5 @@
 #include "adscreen/adscreen.h"
-#include "main/random.h"
+#include "video/random.h"
 #include "video/video.h"
 
 void ShowAdScreen() {

@@ -5,14 +5,12 @@
 
 #include "adscreen/adscreen.h"
 #include "main/argument.h"
-#include "main/random.h"
 #include "object/animation.h"
 #include "palette/cycle.h"
 #include "palette/fade.h"
 #include "pc/pc.h"
+#include "video/random.h"
 #include "video/video.h"
-
-uint8_t ShapeKind;
 
 namespace {
 

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-extern uint8_t ShapeKind;
-
 // The program: every stage once, in order, then the closing text and exit code 0.
 void IntroMain();
 

@@ -1,12 +1,12 @@
 #include "object/animation.h"
 
 #include "keyboard/keyboard.h"
-#include "main/intro.h"
 #include "object/dot.h"
 #include "object/shape.h"
 #include "palette/cycle.h"
 #include "video/video.h"
 
+uint8_t ShapeKind;
 uint16_t ObjectSize;
 int16_t SizeStep;
 uint8_t DotCounter;

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-// The morph state: the size runs 1, 2, ..., 101, 100, ..., 0, 1, ... one step per frame.
-extern uint16_t ObjectSize;
-extern int16_t SizeStep;
-extern uint8_t DotCounter;  // dots processed since the last size step
+#include "object/morph.h"
+
+// The kind of shape the loop generates, chosen once at start-up and never changed.
+extern uint8_t ShapeKind;
 // The character read most recently by the loop.
 extern uint8_t LastKey;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "main/random.h"
-#include "object/animation.h"
+#include "object/morph.h"
+#include "video/random.h"
 
 Point3 Points[kDotCount];
 

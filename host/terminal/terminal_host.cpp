@@ -1,0 +1,298 @@
+// The terminal host: the PC's screen on /dev/tty, its keyboard from there, the timeline on
+// the steady clock. In mode 12h the host holds the terminal's graphics view (alternate
+// screen, hidden cursor, raw mode, the palette when it uses it); in text mode it has given
+// all of that back and prints the text screen on the main screen. Input, signals and the
+// rest of a frame the terminal could not take yet are all handled while the PC waits.
+#include "host/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "host/posix/process_host.h"
+#include "host/common/program.h"
+#include "host/terminal/frame_output.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_device.h"
+#include "host/terminal/terminal_probe.h"
+#include "host/terminal/terminal_renderer.h"
+#include "host/terminal/terminal_signals.h"
+#include "host/posix/text_mode_console.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr int kProbeTimeoutMs = 500;
+// How long the rest of an escape sequence may take to come; a lone ESC is the Esc key then.
+constexpr int64_t kEscapeTimeoutNs = 50'000'000;
+// How long leaving the graphics view waits for a terminal that takes no output.
+constexpr int kDrainTimeoutMs = 2000;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class TerminalHost : public ProcessHost {
+ public:
+  TerminalHost(TerminalDevice& tty, const TerminalFeatures& features, KeyDecoder decoder,
+               std::vector<BiosKeystroke> typed)
+      : tty_(tty),
+        features_(features),
+        renderer_(features.colour_mode, features.synchronized_output),
+        output_(tty.fd()),
+        console_(tty.fd()),
+        decoder_(std::move(decoder)),
+        typed_(std::move(typed)),
+        stdout_is_tty_(tty.IsSameTerminal(1)) {}
+
+  void WaitUntil(uint64_t deadline) override;
+  void OnRetrace(uint32_t number) override;
+  void OnVideoModeSet() override;
+  int WriteStandardOutput(const uint8_t* data, size_t size) override;
+  bool StandardOutputIsConsole() override {
+    return ProcessHost::StandardOutputIsConsole() && stdout_is_tty_;
+  }
+
+  // The program has ended: the text screen's last output, and the terminal given back.
+  void Finish();
+
+ private:
+  void TakeView();
+  void ReleaseView();
+  void PlaceGrid();
+  std::string RestoreSequence() const;
+  // Acts on a signal; returns true for a stop request.
+  bool OnSignal(int signal_number);
+  void ReadKeys(bool& delivered);
+  void Deliver(const std::vector<TerminalInput>& inputs, bool& delivered);
+
+  TerminalDevice& tty_;
+  TerminalFeatures features_;
+  TerminalRenderer renderer_;
+  FrameOutput output_;
+  TextModeConsole console_;
+  KeyDecoder decoder_;
+  std::vector<BiosKeystroke> typed_;  // during the probe, before the PC was on
+  bool stdout_is_tty_;
+
+  bool graphics_ = false;   // the PC is in mode 12h
+  bool holding_ = false;    // the host holds the terminal's graphics view
+  bool too_small_ = false;  // the grid does not fit: a request to enlarge is shown
+  bool redraw_ = true;      // draw the next frame even if the PC's display did not change
+  uint64_t drawn_pixels_ = 0, drawn_palette_ = 0;
+  int64_t escape_deadline_ = 0;
+  std::string frame_;  // kept to spare an allocation per frame
+};
+
+void TerminalHost::WaitUntil(uint64_t deadline) {
+  bool delivered = false;
+  if (!typed_.empty()) {
+    for (const BiosKeystroke& key : typed_) pc::KeyboardInterrupt(key.scan_code, key.character);
+    typed_.clear();
+    return;
+  }
+  for (;;) {
+    int64_t wait = NanosecondsUntil(deadline);
+    const bool escape_pending = holding_ && decoder_.Pending();
+    if (escape_pending) wait = std::min(wait, escape_deadline_ - SteadyNs());
+    wait = std::max<int64_t>(wait, 0);
+
+    const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
+    pollfd fds[2] = {{terminal_signals::Fd(), POLLIN, 0},
+                     {tty_events ? tty_.fd() : -1, tty_events, 0}};
+    const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
+    ppoll(fds, 2, &timeout, nullptr);
+
+    if (fds[0].revents & POLLIN) {
+      while (const int signal_number = terminal_signals::Take()) {
+        if (OnSignal(signal_number)) {
+          pc::RequestStop();
+          return;
+        }
+      }
+    }
+    if (fds[1].revents & POLLOUT) output_.Ready();
+    if (fds[1].revents & POLLIN) ReadKeys(delivered);
+    if (fds[1].revents & (POLLHUP | POLLERR)) {  // the terminal is gone
+      pc::RequestStop();
+      return;
+    }
+    if (escape_pending && SteadyNs() >= escape_deadline_) {
+      std::vector<TerminalInput> inputs;
+      decoder_.Expire(inputs);
+      Deliver(inputs, delivered);
+    }
+    if (delivered || NanosecondsUntil(deadline) <= 0) return;
+  }
+}
+
+void TerminalHost::ReadKeys(bool& delivered) {
+  char buffer[1024];
+  const ssize_t n = read(tty_.fd(), buffer, sizeof buffer);
+  if (n <= 0) return;
+  std::vector<TerminalInput> inputs;
+  decoder_.Feed(std::string_view(buffer, size_t(n)), inputs);
+  escape_deadline_ = SteadyNs() + kEscapeTimeoutNs;
+  Deliver(inputs, delivered);
+}
+
+// Keys go to the PC; the terminal's late answers to the probe go nowhere.
+void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
+  for (const TerminalInput& input : inputs) {
+    if (input.kind != TerminalInput::Kind::kKey) continue;
+    pc::KeyboardInterrupt(input.key.scan_code, input.key.character);
+    delivered = true;
+  }
+}
+
+bool TerminalHost::OnSignal(int signal_number) {
+  switch (signal_number) {
+    case SIGWINCH:
+      if (holding_) PlaceGrid();
+      return false;
+    case SIGTSTP:
+      // Give the terminal back, stop, take it again when continued (an orphaned process
+      // group is not stopped at all).
+      ReleaseView();
+      terminal_signals::StopProcess();
+      if (graphics_) TakeView();
+      return false;
+    case SIGCONT:
+      // Whoever had the terminal meanwhile may have changed its modes and screen.
+      if (graphics_) TakeView();
+      return false;
+    default:
+      return true;
+  }
+}
+
+void TerminalHost::OnRetrace(uint32_t) {
+  if (!graphics_) {
+    console_.Flush();
+    return;
+  }
+  if (!holding_ || too_small_) return;
+  const pc::DisplayView view = pc::Display();
+  if (!redraw_ && view.pixel_generation == drawn_pixels_ &&
+      view.palette_generation == drawn_palette_) {
+    return;
+  }
+  if (!output_.Ready()) return;  // skipped: the next retrace draws what is new by then
+  frame_.clear();
+  renderer_.Render(view, frame_);
+  output_.WriteFrame(frame_);
+  drawn_pixels_ = view.pixel_generation;
+  drawn_palette_ = view.palette_generation;
+  redraw_ = false;
+}
+
+void TerminalHost::OnVideoModeSet() {
+  graphics_ = pc::Display().mode == pc::VideoMode::kGraphics12h;
+  if (graphics_) {
+    TakeView();
+  } else {
+    ReleaseView();
+    console_.Begin();
+  }
+}
+
+int TerminalHost::WriteStandardOutput(const uint8_t* data, size_t size) {
+  console_.Flush();  // what the screen shows so far comes first
+  return ProcessHost::WriteStandardOutput(data, size);
+}
+
+void TerminalHost::Finish() {
+  console_.Flush();
+  ReleaseView();
+}
+
+// Alternate screen, hidden cursor, raw mode. A process in the background must not touch the
+// terminal; it takes the view when SIGCONT brings it to the foreground.
+void TerminalHost::TakeView() {
+  if (!tty_.InForeground()) return;
+  tty_.EnterRawMode();
+  tty_.SetNonBlocking(true);
+  terminal_signals::Arm(tty_.fd(), tty_.SavedModes(), "\x18" + RestoreSequence());
+  output_.WriteAlways("\x1b[?1049h\x1b[?25l");
+  holding_ = true;
+  PlaceGrid();
+}
+
+void TerminalHost::ReleaseView() {
+  if (!holding_) return;
+  holding_ = false;
+  // The rest of a frame first, so that the terminal is not left inside a sequence.
+  output_.WriteAlways(RestoreSequence());
+  output_.Drain(kDrainTimeoutMs);
+  tty_.SetNonBlocking(false);
+  tty_.RestoreModes();
+  terminal_signals::Disarm();
+}
+
+// Undoes what holding the view changed: synchronized output ended, the palette entries as
+// the terminal gave them, colours and cursor, the main screen.
+std::string TerminalHost::RestoreSequence() const {
+  std::string s;
+  if (features_.synchronized_output) s += "\x1b[?2026l";
+  if (features_.colour_mode == ColourMode::kPalette) {
+    for (int i = 0; i < 16; ++i) {
+      s += "\x1b]4;" + std::to_string(i) + ";" + features_.palette[size_t(i)] + "\x1b\\";
+    }
+  }
+  return s + "\x1b[0m\x1b[?25h\x1b[?1049l";
+}
+
+// Centres the 80 x 30 grid, or asks in one line for a larger terminal. A terminal that does
+// not tell its size gets the grid at its top left.
+void TerminalHost::PlaceGrid() {
+  TerminalDevice::Size size = tty_.WindowSize();
+  if (size.columns == 0 || size.rows == 0) size = {pc::kTextColumns, pc::kGraphicsRows};
+  too_small_ = size.columns < pc::kTextColumns || size.rows < pc::kGraphicsRows;
+  redraw_ = true;
+  if (!too_small_) {
+    renderer_.Place((size.rows - pc::kGraphicsRows) / 2, (size.columns - pc::kTextColumns) / 2);
+    return;
+  }
+  std::string request = "adintro needs 80 x 30 characters: please enlarge the terminal (now " +
+                        std::to_string(size.columns) + " x " + std::to_string(size.rows) + ")";
+  request.resize(std::min(request.size(), size_t(size.columns)));
+  output_.WriteAlways("\x1b[0m\x1b[2J\x1b[H" + request);
+}
+
+}  // namespace
+
+int RunInTerminal(const std::string& command_line) {
+  TerminalDevice tty;
+  std::string why;
+  if (!tty.Open(why)) {
+    std::fprintf(stderr, "adintro: no terminal to show the intro in (%s)\n", why.c_str());
+    return 1;
+  }
+  if (!terminal_signals::Install()) {
+    std::fprintf(stderr, "adintro: cannot set up signal handling\n");
+    return 1;
+  }
+  KeyDecoder decoder;
+  std::vector<BiosKeystroke> typed;
+  TerminalFeatures features;
+  if (tty.InForeground()) {
+    tty.EnterRawMode();
+    terminal_signals::Arm(tty.fd(), tty.SavedModes(), "");
+    features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
+                             std::getenv("COLORTERM"), decoder, typed);
+  }
+  TerminalHost host(tty, features, std::move(decoder), std::move(typed));
+  const int code = RunIntro(host, command_line);
+  host.Finish();
+  tty.RestoreModes();
+  terminal_signals::Disarm();
+  return code;
+}

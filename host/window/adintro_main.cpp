@@ -1,0 +1,44 @@
+// adintro: plays the intro in a window when there is a desktop, else in the terminal.
+// ADINTRO_HOST=window or ADINTRO_HOST=terminal forces one.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/posix/process_host.h"
+#include "host/common/program.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
+
+namespace {
+
+bool HasDesktop() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareStandardHandles();
+  const std::string command_line = JoinArguments(argc, argv);
+  const char* forced = std::getenv("ADINTRO_HOST");
+  const std::string host = forced && *forced ? forced : "";
+
+  if (host != "" && host != "window" && host != "terminal") {
+    std::fprintf(stderr, "adintro: ADINTRO_HOST must be window or terminal, not \"%s\"\n",
+                 host.c_str());
+    return 2;
+  }
+  if (host == "window" || (host == "" && HasDesktop())) {
+    std::string why;
+    if (const std::optional<int> code = RunInWindow(command_line, why)) return *code;
+    if (host == "window") {
+      std::fprintf(stderr, "adintro: cannot open a window: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  return RunInTerminal(command_line);
+}

@@ -1,0 +1,222 @@
+// The window host: the PC's clock on the steady clock, its frames in a desktop window, its
+// keyboard from the window's key events. Waiting sleeps to the deadline. At text mode the
+// window closes and the text screen goes to the terminal the program was started from.
+#include "host/window/window_host.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "host/posix/process_host.h"
+#include "host/common/program.h"
+#include "host/posix/text_mode_console.h"
+#include "host/window/sdl_keyboard.h"
+#include "host/window/window_view.h"
+#include "pc/machine.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void NoteStopSignal(int) {
+  stop_signal = 1;
+}
+
+// SIGINT, SIGTERM and SIGHUP become a stop request while the intro runs.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[3];
+};
+
+class WindowHost : public ProcessHost {
+ public:
+  WindowHost(std::unique_ptr<WindowView> view, int tty_fd)
+      : view_(std::move(view)), console_(tty_fd) {}
+
+  void WaitUntil(uint64_t deadline) override;
+  void OnRetrace(uint32_t) override {
+    if (view_) view_->Show(pc::Display());
+  }
+  void OnVideoModeSet() override {
+    if (pc::Display().mode != pc::VideoMode::kText03h) return;
+    view_.reset();
+    console_.Begin();
+  }
+  int WriteStandardOutput(const uint8_t* data, size_t size) override {
+    console_.Flush();
+    return ProcessHost::WriteStandardOutput(data, size);
+  }
+  int WriteStandardError(const uint8_t* data, size_t size) override {
+    console_.Flush();
+    return ProcessHost::WriteStandardError(data, size);
+  }
+  // The program has ended: the rest of its text screen goes out.
+  void Finish() { console_.Flush(); }
+
+ private:
+  // Handles every event waiting; true when the PC got input.
+  bool HandleEvents();
+  bool HandleEvent(const SDL_Event& event);
+  bool Apply(const KeyInput& input);
+
+  std::unique_ptr<WindowView> view_;
+  TextModeConsole console_;
+  KeyTranslator keys_;
+};
+
+void SleepNanoseconds(int64_t ns) {
+  const timespec t{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+  nanosleep(&t, nullptr);
+}
+
+// Sleeps to the deadline, then takes the events that came meanwhile. The PC never waits past
+// its next retrace, so a key reaches it within a frame, as often as the intro looks for one.
+// SDL's own wait is not used: while it waits, each event that arrives makes SDL post a wake-up
+// message to the window over a second X connection, and when the window is closed right after
+// a key (as at the end of the intro) that message can reach the X server after the window is
+// gone; the X error that follows ends the program.
+void WindowHost::WaitUntil(uint64_t deadline) {
+  if (HandleEvents()) return;
+  const int64_t ns = NanosecondsUntil(deadline);
+  if (ns > 0) SleepNanoseconds(ns);
+  HandleEvents();
+}
+
+bool WindowHost::HandleEvents() {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) input |= HandleEvent(event);
+  input |= Apply(keys_.EndOfEvents());
+  if (stop_signal) {
+    stop_signal = 0;
+    pc::RequestStop();
+    input = true;
+  }
+  return input;
+}
+
+bool WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      pc::RequestStop();
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        pc::RequestStop();
+        return true;
+      }
+      if (view_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        view_->MarkStale();
+      }
+      return false;
+    case SDL_KEYDOWN:
+      return Apply(keys_.KeyDown(event.key.keysym, event.key.repeat));
+    case SDL_TEXTINPUT:
+      return Apply(keys_.TextInput(event.text.text));
+    default:
+      return false;
+  }
+}
+
+bool WindowHost::Apply(const KeyInput& input) {
+  for (const BiosKeystroke& k : input.keystrokes) pc::KeyboardInterrupt(k.scan_code, k.character);
+  if (input.ctrl_break) pc::PressCtrlBreak();
+  if (input.toggle_fullscreen && view_) view_->ToggleFullscreen();
+  return !input.keystrokes.empty() || input.ctrl_break;
+}
+
+// SDL's video drivers for the desktops that DISPLAY and WAYLAND_DISPLAY name, in SDL's own
+// order of preference; returns a note of them for messages, " (DISPLAY=:0)".
+std::string DesktopDrivers(std::string& drivers) {
+  std::string note;
+  for (const auto& [variable, driver] :
+       {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    note += (note.empty() ? " (" : ", ") + std::string(variable) + "=" + value;
+  }
+  return note.empty() ? note : note + ")";
+}
+
+}  // namespace
+
+// SDL_Init starts D-Bus, whose global locks stay allocated until the process ends (only the
+// application could call dbus_shutdown, and only if no library still used D-Bus). This tells
+// LeakSanitizer, in sanitizer builds, that they are no leak of ours, and to keep quiet about
+// it on standard error.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
+std::optional<int> RunInWindow(const std::string& command_line, std::string& why) {
+  std::string warning;
+  const WindowSettings settings = ReadWindowSettings(warning);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string desktop;
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    // Only the desktop the environment names: SDL would otherwise fall back to drivers that
+    // show nothing (offscreen) or take over the console.
+    std::string drivers;
+    desktop = DesktopDrivers(drivers);
+    if (drivers.empty()) {
+      why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return std::nullopt;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError() + desktop;
+    SDL_Quit();
+    return std::nullopt;
+  }
+  // On X11 the window's surface goes to the server as shared-memory images of the rows that
+  // changed. SDL's default puts the surface into a texture of a 3D renderer and redraws the
+  // whole window with it every frame, which takes most of a core where that renderer runs on
+  // the CPU (a virtual desktop, a machine without a GPU). The environment can still ask for it
+  // (SDL_FRAMEBUFFER_ACCELERATION=1).
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
+  std::unique_ptr<WindowView> view = WindowView::Open(settings, why);
+  if (!view) {
+    SDL_Quit();
+    return std::nullopt;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "adintro: %s\n", warning.c_str());
+  SDL_StartTextInput();
+  const int tty_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  int exit_code;
+  {
+    const StopSignals signals;
+    WindowHost host(std::move(view), tty_fd);
+    exit_code = RunIntro(host, command_line);
+    host.Finish();
+  }
+  if (tty_fd >= 0) close(tty_fd);
+  SDL_Quit();
+  return exit_code;
+}
