@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "host/headless/headless_host.h"
 #include "host/common/ibm_keys.h"
 #include "host/common/program.h"
+#include "host/headless/headless_host.h"
 
 RunResult RunHeadless(const RunScript& script) {
   HeadlessHost host;
@@ -15,12 +15,9 @@ RunResult RunHeadless(const RunScript& script) {
   host.CaptureStandardError(&result.standard_error);
   if (script.standard_input) host.SetStandardInput(*script.standard_input);
   for (const auto& [retrace, name] : script.keys) {
-    HeadlessHost::Input input;
-    if (name != "Ctrl-Break") {
-      input.key = name.size() == 1 ? KeystrokeForCharacter(uint8_t(name[0])) : NamedKeystroke(name);
-      if (!input.key) throw std::invalid_argument("unknown key " + name);
-    }
-    host.AddInput(retrace, input);
+    const std::optional<HeadlessHost::Input> input = HeadlessHost::InputForKeyName(name);
+    if (!input) throw std::invalid_argument("unknown key " + name);
+    host.AddInput(retrace, *input);
   }
   if (script.at_retrace) host.SetRetraceObserver(script.at_retrace);
   result.exit_code = RunIntro(host, script.command_line);

@@ -3,11 +3,11 @@
 #include "main/intro.h"
 #include "pc/machine.h"
 
-std::string JoinArguments(int argc, char** argv) {
+std::string JoinArguments(const std::vector<std::string>& arguments) {
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += arguments[i];
   }
   return line;
 }

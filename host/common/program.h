@@ -2,12 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pc/host.h"
 
-// Joins a process's arguments (without the program name) by single blanks, as DOS hands a
-// program its command line.
-std::string JoinArguments(int argc, char** argv);
+// Joins the arguments of the intro by single blanks, as DOS hands a program its command line.
+std::string JoinArguments(const std::vector<std::string>& arguments);
 
 // Runs the intro once on `host` and returns its exit code.
 int RunIntro(pc::Host& host, const std::string& command_line);

@@ -22,15 +22,15 @@
 #include <optional>
 #include <sstream>
 
-#include "host/headless/capture_options.h"
-#include "host/headless/gif_capture.h"
-#include "host/headless/png_writer.h"
-#include "host/headless/progress_line.h"
 #include "host/common/frame_rgb.h"
-#include "host/headless/headless_host.h"
-#include "host/posix/process_host.h"
 #include "host/common/program.h"
 #include "host/common/text_screen.h"
+#include "host/headless/capture_options.h"
+#include "host/headless/gif_capture.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/png_writer.h"
+#include "host/headless/progress_line.h"
+#include "host/posix/process_host.h"
 #include "pc/machine.h"
 
 namespace {
@@ -55,12 +55,6 @@ void SavePng(const std::string& path, ProgressLine& progress) {
     progress.Clear();
     std::fprintf(stderr, "adintro-capture: cannot write %s: %s\n", path.c_str(), error.c_str());
   }
-}
-
-std::string JoinIntroArguments(const std::vector<std::string>& args) {
-  std::string line;
-  for (const std::string& arg : args) line += (line.empty() ? "" : " ") + arg;
-  return line;
 }
 
 }  // namespace
@@ -100,7 +94,7 @@ int main(int argc, char** argv) {
     if (gif) gif->AtRetrace(retrace);
   });
 
-  const int exit_code = RunIntro(host, JoinIntroArguments(options.intro_arguments));
+  const int exit_code = RunIntro(host, JoinArguments(options.intro_arguments));
   if (gif) gif->Finish(host.LastRetrace());
   for (const CaptureOptions::Snapshot& png : options.pngs) {
     if (!png.retrace) {

@@ -27,19 +27,6 @@ bool ParseTime(std::string_view text, pc::TimeOfDay& t) {
   return true;
 }
 
-bool ParseKey(std::string_view name, HeadlessHost::Input& input) {
-  if (name == "Ctrl-Break") {
-    input.key.reset();
-    return true;
-  }
-  if (name.size() == 1 && name[0] >= 0x21 && name[0] <= 0x7E) {
-    input.key = KeystrokeForCharacter(uint8_t(name[0]));
-    return true;
-  }
-  input.key = NamedKeystroke(name);
-  return input.key.has_value();
-}
-
 // Splits "N:REST" at the first colon.
 bool SplitAtColon(std::string_view text, std::string_view& left, std::string_view& right) {
   const size_t colon = text.find(':');
@@ -84,11 +71,13 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
       options.time = t;
     } else if (option == "--key") {
       CaptureOptions::ScriptedInput scripted;
-      if (!SplitAtColon(value, left, right) || !ParseRetrace(left, scripted.retrace) ||
-          !ParseKey(right, scripted.input)) {
+      std::optional<HeadlessHost::Input> input;
+      if (SplitAtColon(value, left, right)) input = HeadlessHost::InputForKeyName(right);
+      if (!input || !ParseRetrace(left, scripted.retrace)) {
         error = "--key wants RETRACE:KEY with a known key, not " + value;
         return false;
       }
+      scripted.input = *input;
       options.inputs.push_back(scripted);
     } else if (option == "--png") {
       CaptureOptions::Snapshot snapshot;

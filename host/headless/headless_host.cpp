@@ -50,3 +50,12 @@ pc::TimeOfDay HeadlessHost::LocalTime() {
   const uint64_t t = (start + elapsed) % (24 * 60 * 60 * 100);
   return {uint8_t(t / 360000), uint8_t(t / 6000 % 60), uint8_t(t / 100 % 60), uint8_t(t % 100)};
 }
+
+std::optional<HeadlessHost::Input> HeadlessHost::InputForKeyName(std::string_view name) {
+  if (name == "Ctrl-Break") return Input{};
+  if (name.size() == 1 && name[0] >= 0x21 && name[0] <= 0x7E) {
+    return Input{KeystrokeForCharacter(uint8_t(name[0]))};
+  }
+  if (const std::optional<BiosKeystroke> key = NamedKeystroke(name)) return Input{key};
+  return std::nullopt;
+}

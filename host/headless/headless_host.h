@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/common/ibm_keys.h"
@@ -20,6 +21,9 @@ class HeadlessHost : public pc::Host {
   struct Input {
     std::optional<BiosKeystroke> key;
   };
+  // The input a key name stands for: one printable ASCII character ("M", "m", "x"), a name
+  // of NamedKeystroke ("Esc", "Right", "Ctrl-C", ...) or "Ctrl-Break". Empty for any other.
+  static std::optional<Input> InputForKeyName(std::string_view name);
 
   void SetStartTime(pc::TimeOfDay t) { start_time_ = t; }
   // At the start of retrace `retrace`, before the program goes on.

@@ -10,20 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "host/posix/process_host.h"
 #include "host/common/program.h"
+#include "host/posix/process_host.h"
+#include "host/posix/steady_clock.h"
+#include "host/posix/text_mode_console.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_signals.h"
-#include "host/posix/text_mode_console.h"
 #include "pc/machine.h"
 
 namespace {
@@ -33,12 +33,6 @@ constexpr int kProbeTimeoutMs = 500;
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 // How long leaving the graphics view waits for a terminal that takes no output.
 constexpr int kDrainTimeoutMs = 2000;
-
-int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 class TerminalHost : public ProcessHost {
  public:
@@ -102,7 +96,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
   for (;;) {
     int64_t wait = NanosecondsUntil(deadline);
     const bool escape_pending = holding_ && decoder_.Pending();
-    if (escape_pending) wait = std::min(wait, escape_deadline_ - SteadyNs());
+    if (escape_pending) wait = std::min(wait, escape_deadline_ - SteadyNanoseconds());
     wait = std::max<int64_t>(wait, 0);
 
     const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
@@ -125,7 +119,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
       pc::RequestStop();
       return;
     }
-    if (escape_pending && SteadyNs() >= escape_deadline_) {
+    if (escape_pending && SteadyNanoseconds() >= escape_deadline_) {
       std::vector<TerminalInput> inputs;
       decoder_.Expire(inputs);
       Deliver(inputs, delivered);
@@ -140,7 +134,7 @@ void TerminalHost::ReadKeys(bool& delivered) {
   if (n <= 0) return;
   std::vector<TerminalInput> inputs;
   decoder_.Feed(std::string_view(buffer, size_t(n)), inputs);
-  escape_deadline_ = SteadyNs() + kEscapeTimeoutNs;
+  escape_deadline_ = SteadyNanoseconds() + kEscapeTimeoutNs;
   Deliver(inputs, delivered);
 }
 

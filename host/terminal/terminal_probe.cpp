@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <bitset>
-#include <chrono>
 #include <string_view>
 
 #include "host/posix/process_host.h"
+#include "host/posix/steady_clock.h"
 
 namespace {
 
@@ -28,14 +28,13 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
   const std::string queries = Queries();
   WriteAll(fd, reinterpret_cast<const uint8_t*>(queries.data()), queries.size());
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const int64_t end = SteadyNanoseconds() + int64_t(timeout_ms) * 1'000'000;
   bool done = false;
   while (!done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    const int64_t left_ms = (end - SteadyNanoseconds()) / 1'000'000;
+    if (left_ms <= 0) break;
     pollfd fds[2] = {{fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
-    if (poll(fds, 2, int(left.count()) + 1) < 0) continue;
+    if (poll(fds, 2, int(left_ms) + 1) < 0) continue;
     if (fds[1].revents) break;  // the host acts on the signal
     if (!(fds[0].revents & POLLIN)) continue;
     char buffer[1024];

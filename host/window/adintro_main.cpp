@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "host/posix/process_host.h"
 #include "host/common/program.h"
+#include "host/posix/process_host.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 
@@ -23,7 +24,7 @@ bool HasDesktop() {
 
 int main(int argc, char** argv) {
   PrepareStandardHandles();
-  const std::string command_line = JoinArguments(argc, argv);
+  const std::string command_line = JoinArguments(std::vector<std::string>(argv + 1, argv + argc));
   const char* forced = std::getenv("ADINTRO_HOST");
   const std::string host = forced && *forced ? forced : "";
 
