@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian packages, only those missing), then
-# configures and builds into build/ (or into $1 with the CMake options that follow).
+# Installs the Debian packages that are missing, then configures and builds into build/ (or
+# into $2 with the CMake options that follow). $1 says what for: "run" installs what building
+# and playing the intro need, "test" adds what the tests and benchmarks need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev unifont libsdl2-dev
-          libpng-dev libgif-dev tmux xvfb xauth xdotool x11-apps)
+run_packages=(g++ cmake make pkg-config unifont libsdl2-dev libpng-dev libgif-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps)
+
+purpose="${1:-run}"
+shift || true
+packages=("${run_packages[@]}")
+[ "$purpose" = test ] && packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

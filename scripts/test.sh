@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
-scripts/setup.sh build
-scripts/setup.sh build-sanitize -DADINTRO_SANITIZE=ON
+scripts/setup.sh test build
+scripts/setup.sh test build-sanitize -DADINTRO_SANITIZE=ON
 
 xvfb_pid=""
 cleanup() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
