@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "adscreen/adscreen.h"
-#include "video/random.h"
+#include "intro_fixture.h"
 #include "pc/font.h"
-#include "pc_fixture.h"
+#include "video/random.h"
 #include "video/video.h"
 
 namespace {
 
-class ShowAdScreenTest : public PcTest {
+class ShowAdScreenTest : public IntroTest {
  protected:
   // In mode 12h: the colour of the cell's glyph, 0 when the cell shows no glyph pixel, or -1
   // when the cell is not the glyph in one colour on black.

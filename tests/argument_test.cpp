@@ -5,13 +5,19 @@
 #include <cstring>
 #include <string>
 
+#include "host/headless/headless_host.h"
+#include "pc/machine.h"
+
 namespace {
 
-// The low 8 bits that the shape kind takes from an argument; 0 when it does not convert.
-uint8_t KindOf(const std::string& text) {
-  int32_t value = 0;
-  if (!TextToInteger(text, value)) value = 0;
-  return uint8_t(uint32_t(value) & 0xFF);
+// The shape kind that a command line gives, read as the program reads it: through the
+// command tail that DOS leaves in the program segment prefix. 99 when there is no argument.
+int KindOf(const std::string& command_line) {
+  HeadlessHost host;
+  pc::PowerOn(host, command_line);
+  uint8_t kind = 99;
+  ShapeKindFromCommandLine(kind);
+  return kind;
 }
 
 TEST(Argument, ConversionTable) {
@@ -54,6 +60,11 @@ TEST(Argument, ConversionTable) {
       {"-$4", 252},
       {"$g", 0},
       {"00000000000000000004", 4},
+      {"", 99},
+      {"   ", 99},
+      {" 4 x", 4},
+      {"\t7", 7},
+      {"x 4", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(KindOf(c.text), c.kind) << c.text;
 }

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "host/common/ibm_keys.h"
+#include "intro_fixture.h"
 #include "object/animation.h"
 #include "object/dot.h"
-#include "pc_fixture.h"
 #include "video/video.h"
 
 namespace {
 
-class AnimationTest : public PcTest {
+class AnimationTest : public IntroTest {
  protected:
   // Runs the loop from the start state the intro sequence gives it; Esc at retrace
   // `last_frame` ends it after that frame, since frame f ends as retrace f begins.

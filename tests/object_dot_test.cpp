@@ -1,16 +1,16 @@
 // Turning, projecting, erasing and drawing single dots.
 #include <array>
 
+#include "intro_fixture.h"
 #include "object/dot.h"
-#include "pc_fixture.h"
 #include "video/video.h"
 
 namespace {
 
-class DotTest : public PcTest {
+class DotTest : public IntroTest {
  protected:
   void SetUp() override {
-    PcTest::SetUp();
+    IntroTest::SetUp();
     SetGraphicsMode();
   }
   void SetAngles(Angle a, Angle b, Angle c) { AngleA = a, AngleB = b, AngleC = c; }

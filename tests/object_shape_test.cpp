@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "main/intro.h"
-#include "video/random.h"
 #include "object/animation.h"
 #include "object/shape.h"
+#include "video/random.h"
 
 namespace {
 

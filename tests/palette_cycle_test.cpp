@@ -2,18 +2,18 @@
 #include <array>
 #include <vector>
 
+#include "intro_fixture.h"
 #include "palette/cycle.h"
-#include "pc_fixture.h"
 #include "video/video.h"
 
 namespace {
 
 using Rgb6 = std::array<int, 3>;
 
-class CycleTest : public PcTest {
+class CycleTest : public IntroTest {
  protected:
   void SetUp() override {
-    PcTest::SetUp();
+    IntroTest::SetUp();
     SetGraphicsMode();  // colour indices 1 to 5 show registers 1 to 5
   }
   // Colour register n (1 to 5) as its 6-bit components.

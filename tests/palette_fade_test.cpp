@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "host/common/ibm_keys.h"
+#include "intro_fixture.h"
 #include "keyboard/keyboard.h"
 #include "palette/cycle.h"
 #include "palette/fade.h"
 #include "pc/timeline.h"
-#include "pc_fixture.h"
 #include "video/video.h"
 
 namespace {
@@ -15,10 +15,10 @@ namespace {
 using Rgb6 = std::array<int, 3>;
 using Registers = std::array<Rgb6, 3>;  // registers 1 to 3
 
-class FadeTest : public PcTest {
+class FadeTest : public IntroTest {
  protected:
   void SetUp() override {
-    PcTest::SetUp();
+    IntroTest::SetUp();
     SetGraphicsMode();
     for (uint8_t n = 1; n <= 3; ++n) SetDacColour(n, 63, 63, 63);
     host_.SetRetraceObserver([this](uint32_t) { seen_.push_back(Current()); });

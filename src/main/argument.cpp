@@ -1,5 +1,7 @@
 #include "main/argument.h"
 
+#include "pc/pc.h"
+
 std::string_view FirstArgument(const uint8_t* command_tail) {
   const char* chars = reinterpret_cast<const char*>(command_tail + 1);
   const uint8_t length = command_tail[0];
@@ -43,5 +45,15 @@ bool TextToInteger(std::string_view text, int32_t& value) {
   }
   const uint32_t bits = uint32_t(magnitude);
   value = int32_t(negative ? 0u - bits : bits);  // two's complement negation, modulo 2^32
+  return true;
+}
+
+bool ShapeKindFromCommandLine(uint8_t& kind) {
+  const uint8_t* psp = pc::ProgramSegmentPrefix();
+  const std::string_view argument = FirstArgument(psp + 0x80);
+  if (argument.empty()) return false;
+  int32_t value = 0;
+  if (!TextToInteger(argument, value)) value = 0;
+  kind = uint8_t(uint32_t(value) & 0xFF);
   return true;
 }

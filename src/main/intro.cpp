@@ -53,18 +53,6 @@ void WriteClosingLine(const uint8_t* text) {
   ExitProgram(uint8_t(error));
 }
 
-// The shape kind given on the command line: the low 8 bits of its integer value, 0 when it
-// does not convert. Returns false when there is no argument.
-bool ShapeKindFromCommandLine(uint8_t& kind) {
-  const uint8_t* psp = pc::ProgramSegmentPrefix();
-  const std::string_view argument = FirstArgument(psp + 0x80);
-  if (argument.empty()) return false;
-  int32_t value = 0;
-  if (!TextToInteger(argument, value)) value = 0;
-  kind = uint8_t(uint32_t(value) & 0xFF);
-  return true;
-}
-
 }  // namespace
 
 void IntroMain() {

@@ -1,11 +1,11 @@
 // The window host's keyboard: SDL key events and text input as BIOS keystrokes.
+#include "host/window/sdl_keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "host/window/sdl_keyboard.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ const KeyCase& Case(std::string_view what) {
   return kCases.front();
 }
 
-TEST(WindowKeys, EventsBecomeBiosKeystrokes) {
+TEST(SdlKeyboard, EventsBecomeBiosKeystrokes) {
   for (const KeyCase& c : kCases) {
     KeyTranslator keys;
     const KeyInput got = Press(keys, c);
@@ -127,7 +127,7 @@ TEST(WindowKeys, EventsBecomeBiosKeystrokes) {
 
 // Each case again after a key whose text SDL drops (Esc) and one whose text never came
 // (keypad 8): what a key means doesn't depend on the keys before it.
-TEST(WindowKeys, NothingCarriesOverFromTheKeyBefore) {
+TEST(SdlKeyboard, NothingCarriesOverFromTheKeyBefore) {
   const KeyCase& esc = Case("Esc");
   const KeyCase& keypad = Case("keypad 8, Num Lock off");
   for (const KeyCase& c : kCases) {
@@ -138,7 +138,7 @@ TEST(WindowKeys, NothingCarriesOverFromTheKeyBefore) {
   }
 }
 
-TEST(WindowKeys, HeldKeysRepeatButFullscreenTogglesOnce) {
+TEST(SdlKeyboard, HeldKeysRepeatButFullscreenTogglesOnce) {
   KeyTranslator keys;
   const KeyCase& m = Case("M with Shift");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Press(keys, m, true).keystrokes, m.keystrokes);

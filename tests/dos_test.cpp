@@ -1,71 +1,58 @@
-#include "keyboard/keyboard.h"
+// DOS: character input (extended keys, Ctrl-C, redirected input), the time of day, the command
+// tail, console output's Ctrl-C and Ctrl-Break check, and stop requests.
 #include "pc/timeline.h"
 #include "pc_fixture.h"
 
 namespace {
 
-using InputTest = PcTest;
+using DosTest = PcTest;
 
 void Type(uint8_t scan, uint8_t character) {
   pc::KeyboardInterrupt(scan, character);
 }
 
-TEST_F(InputTest, KeyPressedDoesNotConsume) {
-  EXPECT_FALSE(KeyPressed());
-  Type(0x01, 27);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 27);
-  EXPECT_FALSE(KeyPressed());
-}
-
-TEST_F(InputTest, RightArrowThenAHoldsTheScanCodeInsideDos) {
+TEST_F(DosTest, RightArrowThenAHoldsTheScanCodeInsideDos) {
   Type(0x4D, 0);  // Right arrow
-  EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 0);
-  EXPECT_FALSE(KeyPressed());  // the scan code is held by DOS, not the buffer
+  EXPECT_TRUE(KeyStatus());
+  EXPECT_EQ(DirectInput(), 0);
+  EXPECT_FALSE(KeyStatus());  // the scan code is held by DOS, not the buffer
   Type(0x1E, 'A');
-  EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 77);
-  EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 'A');
+  EXPECT_TRUE(KeyStatus());
+  EXPECT_EQ(DirectInput(), 77);
+  EXPECT_TRUE(KeyStatus());
+  EXPECT_EQ(DirectInput(), 'A');
 }
 
-TEST_F(InputTest, TwoExtendedKeysComeInTheOrderTyped) {
+TEST_F(DosTest, TwoExtendedKeysComeInTheOrderTyped) {
   Type(0x48, 0);
   Type(0x3B, 0);
   const uint8_t expected[] = {0, 0x48, 0, 0x3B};
-  for (uint8_t e : expected) EXPECT_EQ(ReadKey(), e);
+  for (uint8_t e : expected) EXPECT_EQ(DirectInput(), e);
 }
 
-TEST_F(InputTest, CtrlCIsAnOrdinaryCharacterForReadKey) {
+TEST_F(DosTest, CtrlCIsAnOrdinaryCharacterForReadKey) {
   Type(0x2E, 3);
-  EXPECT_TRUE(KeyPressed());
-  EXPECT_EQ(ReadKey(), 3);
+  EXPECT_TRUE(KeyStatus());
+  EXPECT_EQ(DirectInput(), 3);
 }
 
-TEST_F(InputTest, TheTypeAheadBufferHoldsFifteenKeystrokes) {
-  for (int i = 0; i < 20; ++i) Type(0x1E, uint8_t('a' + i));
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(ReadKey(), 'a' + i);
-  EXPECT_FALSE(KeyPressed());
-}
-
-TEST_F(InputTest, ReadKeyWaitsRetraceByRetraceForAKey) {
+TEST_F(DosTest, ReadKeyWaitsRetraceByRetraceForAKey) {
   host_.AddInput(5, {BiosKeystroke{0x32, 'M'}});
-  EXPECT_EQ(ReadKey(), 'M');
+  EXPECT_EQ(DirectInput(), 'M');
   EXPECT_EQ(pc::Clock(), pc::RetraceStart(5));
 }
 
-TEST_F(InputTest, RedirectedInputComesFirstThenTheKeyboard) {
+TEST_F(DosTest, RedirectedInputComesFirstThenTheKeyboard) {
   host_.SetStandardInput("xy");
   PowerOn("");
   Type(0x1E, 'a');
-  EXPECT_EQ(ReadKey(), 'x');
-  EXPECT_TRUE(KeyPressed());  // the keyboard is still asked by the status test
-  EXPECT_EQ(ReadKey(), 'y');
-  EXPECT_EQ(ReadKey(), 'a');  // input exhausted: the keyboard
+  EXPECT_EQ(DirectInput(), 'x');
+  EXPECT_TRUE(KeyStatus());  // the keyboard is still asked by the status test
+  EXPECT_EQ(DirectInput(), 'y');
+  EXPECT_EQ(DirectInput(), 'a');  // input exhausted: the keyboard
 }
 
-TEST_F(InputTest, GetTimeGivesTheStartTimeAdvancedByTheRun) {
+TEST_F(DosTest, GetTimeGivesTheStartTimeAdvancedByTheRun) {
   host_.SetStartTime({23, 59, 59, 95});
   pc::Registers r;
   r.ah = 0x2C;
@@ -83,7 +70,7 @@ TEST_F(InputTest, GetTimeGivesTheStartTimeAdvancedByTheRun) {
   EXPECT_EQ(r.dl, 5);
 }
 
-TEST_F(InputTest, CommandTailIsTheArgumentsAsDosHandsThem) {
+TEST_F(DosTest, CommandTailIsTheArgumentsAsDosHandsThem) {
   PowerOn("4 extra");
   const uint8_t* psp = pc::ProgramSegmentPrefix();
   EXPECT_EQ(psp[0x80], 8);
@@ -138,12 +125,12 @@ TEST(DosConsole, CtrlCOrCtrlBreakEndsTheProgramOnConsoleOutput) {
   }
 }
 
-TEST_F(InputTest, StopRequestEndsTheProgramAtItsNextService) {
+TEST_F(DosTest, StopRequestEndsTheProgramAtItsNextService) {
   pc::RequestStop();
-  EXPECT_THROW(KeyPressed(), pc::ProgramExit);
+  EXPECT_THROW(KeyStatus(), pc::ProgramExit);
   host_.AddInput(3, {});  // Ctrl-Break from the script while the program waits
   try {
-    ReadKey();
+    DirectInput();
     FAIL() << "ReadKey returned";
   } catch (const pc::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 255);

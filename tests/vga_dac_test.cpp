@@ -1,0 +1,40 @@
+// The DAC's port protocol and the standard colours a mode set loads into it and into the
+// attribute controller.
+#include <array>
+
+#include "pc_fixture.h"
+
+namespace {
+
+using VgaDacTest = PcTest;
+
+// Colour index i as the display shows it, in 8-bit components.
+std::array<uint8_t, 3> Shown(uint8_t index) {
+  const pc::Rgb c = pc::Display().colours[index];
+  return {c.r, c.g, c.b};
+}
+
+TEST_F(VgaDacTest, DacTakesIndexThenThreeComponentsAndMovesOn) {
+  SetMode(0x12);
+  pc::Out(0x3C8, 1);
+  for (uint8_t v : {10, 20, 30, 40, 50, 0x7F}) pc::Out(0x3C9, v);  // registers 1 and 2
+  EXPECT_EQ(Shown(1), (std::array<uint8_t, 3>{40, 81, 121}));      // 10, 20, 30 as 8 bits
+  EXPECT_EQ(Shown(2), (std::array<uint8_t, 3>{162, 203, 255}));    // 40, 50, 7Fh & 3Fh = 63
+  // A new index restarts at red; the wrap after register 255 reaches register 0.
+  pc::Out(0x3C8, 255);
+  for (int i = 0; i < 6; ++i) pc::Out(0x3C9, 63);
+  EXPECT_EQ(Shown(0), (std::array<uint8_t, 3>{255, 255, 255}));
+}
+
+TEST_F(VgaDacTest, AWriteThatChangesNothingLeavesThePaletteAsItWas) {
+  SetMode(0x12);
+  WriteDac(1, 10, 20, 30);
+  const uint64_t palette = pc::Display().palette_generation;
+  WriteDac(1, 10, 20, 30);
+  WriteDac(0x40, 1, 2, 3);  // a register no colour index shows
+  EXPECT_EQ(pc::Display().palette_generation, palette);
+  WriteDac(1, 10, 20, 31);
+  EXPECT_GT(pc::Display().palette_generation, palette);
+}
+
+}  // namespace
