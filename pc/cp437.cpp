@@ -3,7 +3,10 @@
 namespace pc {
 namespace {
 
-// Codes 00h to 1Fh and 7Fh to FFh; 20h to 7Eh are ASCII.
+// Codes 00h to 1Fh and 7Fh to FFh; 20h to 7Eh are ASCII. The glyphs are those of the PC's
+// character ROM; their Unicode equivalents follow the Unicode Consortium's mapping of code
+// page 437, with the graphic forms of the control codes (smileys, card suits, arrows) that
+// the ROM font shows.
 constexpr char32_t kLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
                                0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
                                0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,

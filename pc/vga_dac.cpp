@@ -21,8 +21,9 @@ void ResetDac() {
   component = 0;
 }
 
-// The BIOS's 64-colour EGA table: in register i, bits 0 to 2 add 42 to blue, green and red,
-// bits 3 to 5 add 21.
+// The BIOS's 64-colour EGA table that a 16-colour mode set loads, as IBM's VGA technical
+// reference gives it: in register i, bits 0 to 2 (primary blue, green, red) add 42 (2/3 of
+// full scale) and bits 3 to 5 (the secondary, low-intensity bits) add 21.
 void LoadStandardDac() {
   for (int i = 0; i < 64; ++i) {
     registers[i][0] = uint8_t(42 * (i >> 2 & 1) + 21 * (i >> 5 & 1));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,11 @@ class PcTest : public ::testing::Test {
     return r.al;
   }
 
+  // Colour index i as the display shows it, in 8-bit components.
+  static std::array<uint8_t, 3> Shown(uint8_t index) {
+    const pc::Rgb c = pc::Display().colours[index];
+    return {c.r, c.g, c.b};
+  }
   uint8_t Pixel(int x, int y) { return pc::Display().pixels[y * pc::kScreenWidth + x]; }
   uint8_t TextChar(int row, int column) {
     return pc::Display().text[(row * pc::kTextColumns + column) * 2];

@@ -8,12 +8,6 @@ namespace {
 
 using VgaDacTest = PcTest;
 
-// Colour index i as the display shows it, in 8-bit components.
-std::array<uint8_t, 3> Shown(uint8_t index) {
-  const pc::Rgb c = pc::Display().colours[index];
-  return {c.r, c.g, c.b};
-}
-
 TEST_F(VgaDacTest, DacTakesIndexThenThreeComponentsAndMovesOn) {
   SetMode(0x12);
   pc::Out(0x3C8, 1);

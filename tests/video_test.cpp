@@ -11,12 +11,6 @@ namespace {
 
 using VideoTest = IntroTest;
 
-// Colour index i as the display shows it, in 8-bit components.
-std::array<uint8_t, 3> Shown(uint8_t index) {
-  const pc::Rgb c = pc::Display().colours[index];
-  return {c.r, c.g, c.b};
-}
-
 TEST_F(VideoTest, SetDacColourRecoloursWithoutRedrawing) {
   SetGraphicsMode();
   PutDot(5, 5, 1);

@@ -5,7 +5,8 @@
 
 namespace {
 
-// Scan codes of the US keyboard, indexed by ASCII 20h to 7Eh.
+// Scan codes (set 1, as the BIOS reports them) of the US keyboard, indexed by ASCII 20h to
+// 7Eh, from IBM's PC AT technical reference keyboard layout.
 constexpr std::array<uint8_t, 95> kScanOfAscii = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //   ! " # $ % & '
     0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
