@@ -12,18 +12,12 @@
 #include "object/shape.h"
 #include "pc/font.h"
 #include "pc/machine.h"
+#include "register_colour.h"
 #include "run_support.h"
 
 namespace {
 
-using Rgb6 = std::array<int, 3>;
 using Position = std::pair<int, int>;
-
-// Colour register n (1 to 5) as its 6-bit components.
-Rgb6 Register(int n) {
-  const pc::Rgb c = pc::Display().colours[n];
-  return {c.r >> 2, c.g >> 2, c.b >> 2};
-}
 
 std::vector<Position> LitInStrip() {
   const uint8_t* pixels = pc::Display().pixels;
@@ -76,7 +70,7 @@ TEST(IntroRun, FadesThenTheFirstFramesByRetrace) {
     const uint8_t* pixels = pc::Display().pixels;
     if (retrace == 1) picture.assign(pixels, pixels + 336 * pc::kScreenWidth);
     picture_kept &= std::memcmp(pixels, picture.data(), picture.size()) == 0;
-    for (int n = 1; n <= 5; ++n) registers[retrace][n] = Register(n);
+    for (int n = 1; n <= 5; ++n) registers[retrace][n] = RegisterColour(n);
     if (retrace >= 750 && retrace <= 760) lit[retrace] = LitInStrip();
   };
   const RunResult run = RunHeadless(script);
@@ -143,7 +137,7 @@ TEST(IntroRun, AKeyDuringTheFadesEndsTheAnimationAfterOneFrame) {
   script.at_retrace = [&](uint32_t retrace) {
     if (retrace != 21) return;
     lit = LitInStrip();
-    for (int n = 1; n <= 3; ++n) colours[n] = Register(n);
+    for (int n = 1; n <= 3; ++n) colours[n] = RegisterColour(n);
   };
   const RunResult run = RunHeadless(script);
   EXPECT_EQ(run.exit_code, 0);

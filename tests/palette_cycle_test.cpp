@@ -4,22 +4,16 @@
 
 #include "intro_fixture.h"
 #include "palette/cycle.h"
+#include "register_colour.h"
 #include "video/video.h"
 
 namespace {
-
-using Rgb6 = std::array<int, 3>;
 
 class CycleTest : public IntroTest {
  protected:
   void SetUp() override {
     IntroTest::SetUp();
     SetGraphicsMode();  // colour indices 1 to 5 show registers 1 to 5
-  }
-  // Colour register n (1 to 5) as its 6-bit components.
-  static Rgb6 Register(int n) {
-    const pc::Rgb c = pc::Display().colours[n];
-    return {c.r >> 2, c.g >> 2, c.b >> 2};
   }
   void StartFrom(const std::array<Rgb6, 3>& levels) {
     for (int n = 1; n <= 3; ++n) {
@@ -35,7 +29,7 @@ class CycleTest : public IntroTest {
     for (int f = 1; f <= frames; ++f) {
       CycleColours();
       std::array<Rgb6, 6> registers{};
-      for (int n = 1; n <= 5; ++n) registers[n] = Register(n);
+      for (int n = 1; n <= 5; ++n) registers[n] = RegisterColour(n);
       written.push_back(registers);
     }
     return written;

@@ -8,11 +8,11 @@
 #include "palette/cycle.h"
 #include "palette/fade.h"
 #include "pc/timeline.h"
+#include "register_colour.h"
 #include "video/video.h"
 
 namespace {
 
-using Rgb6 = std::array<int, 3>;
 using Registers = std::array<Rgb6, 3>;  // registers 1 to 3
 
 class FadeTest : public IntroTest {
@@ -25,10 +25,7 @@ class FadeTest : public IntroTest {
   }
   static Registers Current() {
     Registers r;
-    for (int n = 1; n <= 3; ++n) {
-      const pc::Rgb c = pc::Display().colours[n];
-      r[n - 1] = {c.r >> 2, c.g >> 2, c.b >> 2};
-    }
+    for (int n = 1; n <= 3; ++n) r[n - 1] = RegisterColour(n);
     return r;
   }
   static Registers Levels() {
