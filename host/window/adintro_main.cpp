@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/terminal/terminal_host.h"
@@ -30,14 +31,14 @@ int main(int argc, char** argv) {
 
   if (host != "" && host != "window" && host != "terminal") {
     std::fprintf(stderr, "adintro: ADINTRO_HOST must be window or terminal, not \"%s\"\n",
-                 host.c_str());
+                 QuoteForMessage(host).c_str());
     return 2;
   }
   if (host == "window" || (host == "" && HasDesktop())) {
     std::string why;
     if (const std::optional<int> code = RunInWindow(command_line, why)) return *code;
     if (host == "window") {
-      std::fprintf(stderr, "adintro: cannot open a window: %s\n", why.c_str());
+      std::fprintf(stderr, "adintro: cannot open a window: %s\n", QuoteForMessage(why).c_str());
       return 1;
     }
   }
