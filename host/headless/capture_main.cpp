@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     host.AddInput(scripted.retrace, scripted.input);
   }
   std::vector<Failure> failures;
+  CaptureSignals signals;  // before any output is begun
   std::optional<GifCapture> gif;
   if (options.gif) gif.emplace(*options.gif, progress);
-  CaptureSignals signals;
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (signals.TakeStopRequest()) pc::RequestStop();
     for (const CaptureOptions::Snapshot& png : options.pngs) {
