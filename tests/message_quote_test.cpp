@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "process_support.h"
+
 namespace {
 
 TEST(MessageQuote, ControlsAndInvalidUtf8BecomeEscapesAndTheRestPasses) {
@@ -52,6 +54,15 @@ TEST(MessageQuote, NoControlByteSurvivesAnyInput) {
       }
     }
   }
+}
+
+TEST(MessageQuote, AdintroShowsABadHostSettingEscaped) {
+  const ProcessResult run =
+      RunProcess({"/usr/bin/env", "ADINTRO_HOST=\x1b]0;pwned\a\nadintro: fake", ADINTRO_BINARY});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_error,
+            "adintro: ADINTRO_HOST must be window or terminal, not "
+            "\"\\x1b]0;pwned\\x07\\nadintro: fake\"\n");
 }
 
 }  // namespace

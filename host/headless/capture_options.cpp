@@ -100,10 +100,15 @@ std::string ApplyPng(std::string_view value, Parsing& parsing) {
   return "";
 }
 
-std::string ApplyGif(std::string_view value, Parsing& parsing) {
+// A file name, which can't be empty.
+std::string TakeFileName(std::string_view value, std::string& path) {
   if (value.empty()) return "the file name is empty";
-  parsing.recording.path = std::string(value);
+  path = std::string(value);
   return "";
+}
+
+std::string ApplyGif(std::string_view value, Parsing& parsing) {
+  return TakeFileName(value, parsing.recording.path);
 }
 
 std::string ApplyFrom(std::string_view value, Parsing& parsing) {
@@ -124,15 +129,11 @@ std::string ApplyEvery(std::string_view value, Parsing& parsing) {
 }
 
 std::string ApplyText(std::string_view value, Parsing& parsing) {
-  if (value.empty()) return "the file name is empty";
-  parsing.options.text_path = std::string(value);
-  return "";
+  return TakeFileName(value, parsing.options.text_path);
 }
 
 std::string ApplyStdin(std::string_view value, Parsing& parsing) {
-  if (value.empty()) return "the file name is empty";
-  parsing.options.stdin_path = std::string(value);
-  return "";
+  return TakeFileName(value, parsing.options.stdin_path.emplace());
 }
 
 std::string ApplyMaxRetraces(std::string_view value, Parsing& parsing) {
