@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds into build/ (or
 # into $2 with the CMake options that follow). $1 says what for: "run" installs what building
-# and playing the intro need, "test" adds what the tests and benchmarks need.
+# and playing the intro need, "test" adds what the tests and benchmarks need. It says what it
+# installs and shows the build's progress; with everything in place it prints one line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 run_packages=(g++ cmake make pkg-config unifont libsdl2-dev libpng-dev libgif-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps
+  dpkg-dev man-db desktop-file-utils)
 
 purpose="${1:-run}"
 shift || true
@@ -17,7 +19,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  echo "Installing ${missing[*]}" >&2
+  what="to build and run adintro"
+  [ "$purpose" = test ] && what="to build and test adintro"
+  echo "setup: installing with apt-get, $what: ${missing[*]}" >&2
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
@@ -27,5 +31,10 @@ fi
 
 build_dir="${1:-build}"
 shift || true
+[ -f "$build_dir/CMakeCache.txt" ] || echo "setup: configuring $build_dir/"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
-cmake --build "$build_dir" -j "$(nproc)" > /dev/null
+# CMake's percentage lines of what gets built; one line when nothing needed building.
+cmake --build "$build_dir" -j "$(nproc)" |
+  awk -v dir="$build_dir" '/Built target |^Consolidate compiler|^g?make/ { next }
+    { print; fflush(); built = 1 }
+    END { if (!built) print "setup: " dir "/ is up to date" }'

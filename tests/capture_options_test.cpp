@@ -1,7 +1,14 @@
-// The recording options of adintro-capture: --gif FILE with --from, --to and --every.
+// The command line of adintro-capture: the options, the recording's length, the message for
+// every bad value, and --help from the same table.
 #include "host/headless/capture_options.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -10,11 +17,11 @@ TEST(CaptureOptions, RecordingTakesItsValuesInAnyOrder) {
     std::vector<std::string> args;
     uint32_t from, to, every;
   } cases[] = {
-      {{"--gif", "a.gif"}, 1, UINT32_MAX, 2},
+      {{"--gif", "a.gif", "--key", "900:Esc"}, 1, UINT32_MAX, 2},
       {{"--gif", "a.gif", "--from", "10", "--to", "20", "--every", "3"}, 10, 20, 3},
       {{"--every", "1", "--to", "7", "--gif", "a.gif"}, 1, 7, 1},
       {{"--gif", "a.gif", "--from", "5", "--to", "5"}, 5, 5, 2},
-      {{"--gif", "b.gif", "--every", "5", "--every", "4", "--gif", "a.gif"}, 1, UINT32_MAX, 4},
+      {{"--gif", "b.gif", "--every", "5", "--every", "4", "--gif", "a.gif", "--to", "9"}, 1, 9, 4},
   };
   for (const auto& c : cases) {
     CaptureOptions options;
@@ -25,6 +32,43 @@ TEST(CaptureOptions, RecordingTakesItsValuesInAnyOrder) {
     EXPECT_EQ(options.gif->from, c.from) << c.args[1];
     EXPECT_EQ(options.gif->to, c.to) << c.args[1];
     EXPECT_EQ(options.gif->every, c.every) << c.args[1];
+    EXPECT_FALSE(options.gif->default_length) << c.args[1];
+  }
+}
+
+TEST(CaptureOptions, ARecordingThatNothingEndsTakesTwentySecondsOfTheAnimation) {
+  const struct {
+    std::vector<std::string> args;
+    bool default_length;
+    uint32_t from, to;
+  } cases[] = {
+      {{}, true, 757, 1956},
+      {{"--from", "100"}, true, 100, 1299},
+      {{"--from", "4294967000"}, true, 4294967000, UINT32_MAX},
+      {{"--to", "2000"}, false, 1, 2000},
+      {{"--max-retraces", "5000"}, false, 1, UINT32_MAX},
+      // Keys that end the intro: Esc, Ctrl-Break, M and then any key (Right gives M too).
+      {{"--key", "900:Esc"}, false, 1, UINT32_MAX},
+      {{"--key", "10:Ctrl-Break"}, false, 1, UINT32_MAX},
+      {{"--key", "900:M", "--key", "950:x"}, false, 1, UINT32_MAX},
+      {{"--key", "950:x", "--key", "900:M"}, false, 1, UINT32_MAX},  // in retrace order
+      {{"--key", "900:Right", "--key", "950:Up"}, false, 1, UINT32_MAX},
+      // Keys that don't: a key during the fades, M alone (it waits for another), m.
+      {{"--key", "100:x"}, true, 757, 1956},
+      {{"--key", "900:M"}, true, 757, 1956},
+      {{"--key", "900:m", "--key", "950:x"}, true, 757, 1956},
+      {{"--key", "900:x", "--key", "950:M"}, true, 757, 1956},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--gif", "a.gif"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureOptions(args, options, error)) << error;
+    const std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(options.gif->default_length, c.default_length) << what;
+    EXPECT_EQ(options.gif->from, c.from) << what;
+    EXPECT_EQ(options.gif->to, c.to) << what;
   }
 }
 
@@ -36,28 +80,86 @@ TEST(CaptureOptions, NoRecordingWithoutGif) {
   EXPECT_EQ(options.intro_arguments, (std::vector<std::string>{"--gif", "x.gif"}));
 }
 
-TEST(CaptureOptions, BadRecordingValuesAreRefusedWithAReason) {
+TEST(CaptureOptions, EveryBadValueIsNamedWithWhatIsExpected) {
   const struct {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--gif"}, "--gif needs a value"},
-      {{"--gif", ""}, "--gif wants a file name"},
-      {{"--gif", "a.gif", "--from", "0"}, "--from wants a number of at least 1, not 0"},
-      {{"--gif", "a.gif", "--to", "-3"}, "--to wants a number of at least 1, not -3"},
-      {{"--gif", "a.gif", "--every", "0"}, "--every wants a number of at least 1, not 0"},
-      {{"--gif", "a.gif", "--every", "2x"}, "--every wants a number of at least 1, not 2x"},
+      {{"--help2"}, "--help2: unknown option (the intro's arguments follow --; see --help)"},
+      {{"4"}, "4: unknown option (the intro's arguments follow --; see --help)"},
+      {{"-h"}, "-h: unknown option (the intro's arguments follow --; see --help)"},
+      {{"--time"}, "--time: the value is missing; expected HH:MM:SS.CC"},
+      {{"--time", "12:00"},
+       "--time 12:00: expected HH:MM:SS.CC, a time of day such as 12:00:00.00"},
+      {{"--time", "12:00:00.0x"},
+       "--time 12:00:00.0x: expected HH:MM:SS.CC, a time of day such as 12:00:00.00"},
+      {{"--time", "24:00:00.00"}, "--time 24:00:00.00: the hours must be 00 to 23"},
+      {{"--time", "12:60:00.00"}, "--time 12:60:00.00: the minutes must be 00 to 59"},
+      {{"--time", "12:00:60.00"}, "--time 12:00:60.00: the seconds must be 00 to 59"},
+      {{"--key"}, "--key: the value is missing; expected N:KEY"},
+      {{"--key", "0:M"}, "--key 0:M: the retrace must be 1 or more"},
+      {{"--key", "M"}, "--key M: expected RETRACE:KEY, such as 900:Esc"},
+      {{"--key", ":M"}, "--key :M: the retrace must be a whole number of 1 or more"},
+      {{"--key", "5:"}, "--key 5:: the key is missing after the colon"},
+      {{"--key", "5:Foo"},
+       "--key 5:Foo: the key is neither one printable character nor a name such as Esc, Right, "
+       "F1 or Ctrl-C (see --help)"},
+      {{"--key", "4294967296:M"}, "--key 4294967296:M: the retrace must be at most 4294967295"},
+      {{"--png"}, "--png: the value is missing; expected N:FILE"},
+      {{"--png", "a.png"}, "--png a.png: expected RETRACE:FILE or end:FILE"},
+      {{"--png", "0:a.png"}, "--png 0:a.png: the retrace must be 1 or more (or end)"},
+      {{"--png", "x:a.png"},
+       "--png x:a.png: the retrace must be a whole number of 1 or more (or end)"},
+      {{"--png", "5:"}, "--png 5:: the file name is missing after the colon"},
+      {{"--text"}, "--text: the value is missing; expected FILE"},
+      {{"--text", ""}, "--text '': the file name is empty"},
+      {{"--stdin", ""}, "--stdin '': the file name is empty"},
+      {{"--max-retraces", "0"}, "--max-retraces 0: the limit must be 1 or more"},
+      {{"--gif"}, "--gif: the value is missing; expected FILE"},
+      {{"--gif", ""}, "--gif '': the file name is empty"},
+      {{"--gif", "a.gif", "--from", "0"}, "--from 0: the retrace must be 1 or more"},
+      {{"--gif", "a.gif", "--to", "-3"},
+       "--to -3: the retrace must be a whole number of 1 or more"},
+      {{"--gif", "a.gif", "--every", "0"}, "--every 0: the step must be 1 or more"},
+      {{"--gif", "a.gif", "--every", "2x"},
+       "--every 2x: the step must be a whole number of 1 or more"},
       {{"--gif", "a.gif", "--every", "4294967296"},
-       "--every wants a number of at least 1, not 4294967296"},
+       "--every 4294967296: the step must be at most 4294967295"},
       {{"--gif", "a.gif", "--from", "9", "--to", "8"}, "--to 8 comes before --from 9"},
       {{"--to", "8", "--every", "3"}, "--every needs --gif FILE"},
       {{"--from", "8", "--", "--gif", "a.gif"}, "--from needs --gif FILE"},
+      // The user's bytes are shown as escapes, never raw.
+      {{"--key", "1:M\nadintro-capture: fake"},
+       "--key 1:M\\nadintro-capture: fake: the key is neither one printable character nor a name "
+       "such as Esc, Right, F1 or Ctrl-C (see --help)"},
+      {{"--time", "\x1b]0;pwned\a\x1b[2J"},
+       "--time \\x1b]0;pwned\\x07\\x1b[2J: expected HH:MM:SS.CC, a time of day such as "
+       "12:00:00.00"},
+      {{"\x1b[2J"}, "\\x1b[2J: unknown option (the intro's arguments follow --; see --help)"},
   };
   for (const auto& c : cases) {
     CaptureOptions options;
     std::string error;
     EXPECT_FALSE(ParseCaptureOptions(c.args, options, error)) << c.error;
     EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(CaptureOptions, HelpAndVersionStopTheParsing) {
+  const struct {
+    std::vector<std::string> args;
+    CaptureOptions::Action action;
+  } cases[] = {
+      {{"--help"}, CaptureOptions::Action::kHelp},
+      {{"--key", "5:M", "--help", "--bad"}, CaptureOptions::Action::kHelp},
+      {{"--version", "--help"}, CaptureOptions::Action::kVersion},
+      {{"--", "--help"}, CaptureOptions::Action::kRun},
+  };
+  for (const auto& c : cases) {
+    CaptureOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseCaptureOptions(c.args, options, error)) << error;
+    EXPECT_EQ(options.action, c.action) << c.args[0];
   }
 }
 
@@ -73,6 +175,41 @@ TEST(CaptureOptions, RecordedRetracesStepFromTheFirstUpToTheLast) {
   EXPECT_TRUE(whole_run.Records(1));
   EXPECT_FALSE(whole_run.Records(2));
   EXPECT_TRUE(whole_run.Records(UINT32_MAX));
+}
+
+// The options as a document lists them: every --name in the lines that match `row`.
+std::set<std::string> OptionsListedIn(const std::string& path, const std::regex& row) {
+  std::ifstream file(path);
+  std::set<std::string> names;
+  const std::regex option("--[a-z-]+");
+  for (std::string line; std::getline(file, line);) {
+    std::erase(line, '\\');  // roff writes a hyphen as \-
+    std::smatch cell;
+    if (!std::regex_search(line, cell, row)) continue;
+    const std::string text = cell[1];
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it) {
+      names.insert(it->str());
+    }
+  }
+  return names;
+}
+
+TEST(CaptureOptions, HelpTheReadmeAndTheManualListEveryOptionOfTheTable) {
+  const std::vector<std::string> table = CaptureOptionNames();
+  const std::set<std::string> names(table.begin(), table.end());
+  ASSERT_EQ(names.size(), table.size());
+  const std::string help = CaptureHelpText();
+  for (const std::string& name : table) {
+    EXPECT_NE(help.find("\n  " + name), std::string::npos) << name;
+  }
+  // The README's table: rows "| `--key N:KEY` | ...", the option cell only.
+  EXPECT_EQ(OptionsListedIn(ADINTRO_SOURCE_DIR "/README.md", std::regex("^\\| (`--[^|]*) \\|")),
+            names);
+  // The manual page: an option's paragraph starts ".TP" and then a line ".B --key".
+  EXPECT_EQ(OptionsListedIn(ADINTRO_SOURCE_DIR "/packaging/adintro-capture.1",
+                            std::regex("^\\.B[IR]? (--[a-z-]+)")),
+            names);
 }
 
 }  // namespace

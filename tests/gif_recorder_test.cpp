@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "host/common/frame_rgb.h"
 #include "process_support.h"
@@ -342,7 +343,7 @@ TEST(CaptureGif, FramesEqualThePngCapturesOfTheSameRetraces) {
   std::vector<std::string> argv = {kCapture, "--gif", path,      "--from", "740",
                                    "--to",   "850",   "--every", "3",      "--key",
                                    "780:M",  "--key", "830:Esc", "--time", "01:02:03.04"};
-  for (uint32_t retrace = from; retrace <= to; retrace += every) {
+  for (uint32_t retrace = from; retrace <= 830; retrace += every) {  // the run's last is 830
     argv.insert(argv.end(), {"--png", std::to_string(retrace) + ":" + dir + "/" +
                                           std::to_string(retrace) + ".png"});
   }
@@ -410,11 +411,10 @@ TEST(CaptureGif, ARecordingThatStartsAfterTheRunIsNotWritten) {
   std::filesystem::remove(path);
   const ProcessResult run =
       RunProcess({kCapture, "--gif", path, "--from", "500", "--max-retraces", "300"});
-  EXPECT_EQ(run.exit_code, 124);
-  EXPECT_EQ(run.standard_error,
-            "adintro-capture: the run ended at retrace 300, before retrace "
-            "500: " +
-                path + " not written\n");
+  EXPECT_EQ(run.exit_code, 125);
+  EXPECT_EQ(run.standard_error, "adintro-capture: " + path +
+                                    " not written: the run ended at retrace 300, before retrace "
+                                    "500 (the intro's exit code: 124)\n");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -423,8 +423,21 @@ TEST(CaptureGif, ABadValueStopsTheToolWithCode2) {
   std::filesystem::remove(path);
   const ProcessResult run = RunProcess({kCapture, "--gif", path, "--every", "0"});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.standard_error, "adintro-capture: --every wants a number of at least 1, not 0\n");
+  EXPECT_EQ(run.standard_error, "adintro-capture: --every 0: the step must be 1 or more\n");
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(CaptureGif, WithoutAnEndTheRecordingTakesTheFirstTwentySecondsOfTheAnimation) {
+  const std::string path = TempPath("capture_default.gif");
+  std::filesystem::remove(path);
+  const ProcessResult run = RunProcess({kCapture, "--time", "12:00:00.00", "--gif", path});
+  EXPECT_EQ(run.exit_code, 124);  // the run itself goes on to --max-retraces
+  const std::regex said("adintro-capture: recorded retraces 757 to 1956 \\(20\\.0 s\\) to " + path +
+                        ", [0-9.]+ (MB|kB)\n");
+  EXPECT_TRUE(std::regex_match(run.standard_error, said)) << run.standard_error;
+  const DecodedGif gif = DecodeGif(path, false);
+  ASSERT_TRUE(gif.read);
+  EXPECT_EQ(TotalDelay(gif), Hundredths(1957) - Hundredths(757));
 }
 
 }  // namespace

@@ -96,8 +96,10 @@ TEST(RunClosing, APngOfARetraceNeverReachedIsReportedAndNotWritten) {
   const std::string path = ::testing::TempDir() + "/never.png";
   std::remove(path.c_str());
   const ProcessResult run = RunProcess({kCapture, "--key", "2:Ctrl-Break", "--png", "50:" + path});
-  EXPECT_EQ(run.exit_code, 255);
-  EXPECT_NE(run.standard_error.find("retrace 50"), std::string::npos) << run.standard_error;
+  EXPECT_EQ(run.exit_code, 125);
+  EXPECT_EQ(run.standard_error, "adintro-capture: " + path +
+                                    " not written: the run ended at retrace 2, before retrace 50 "
+                                    "(the intro's exit code: 255)\n");
   EXPECT_FALSE(std::ifstream(path).good());
 }
 

@@ -576,6 +576,27 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
   EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), IsGrey));
 }
 
+TEST(WindowRun, AScaleTooLargeForTheDesktopIsWarnedOfAndTheLargestThatFitsIsUsed) {
+  REQUIRE_TEST_DISPLAY(display);
+  const int scale = ScaleForDisplay(*display);
+  Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "16"}}, false);
+  const std::optional<unsigned long> window = WaitForWindow(*display, child);
+  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  const auto picture = WaitForPicture(
+      *display, *window, scale, std::chrono::seconds(10),
+      [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
+  ASSERT_TRUE(picture) << "the picture never appeared";
+  EXPECT_EQ(picture->width, kWidth * scale);
+  EXPECT_EQ(picture->height, kHeight * scale);
+  kill(child.pid(), SIGTERM);
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
+  const std::string& error = child.standard_error();
+  EXPECT_EQ(error.rfind("adintro: ADINTRO_SCALE=16 is too large for the desktop (", 0), 0u)
+      << error;
+  EXPECT_EQ(error.substr(error.size() - 10), "; using " + std::to_string(scale) + "\n") << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
 // A forced window host that can't open a window says why in one line and exits with 1.
 TEST(WindowRun, ForcedWindowWithoutADisplayFailsInOneLine) {
   Child child({{"DISPLAY", ":1999"}, {"ADINTRO_HOST", "window"}}, false);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/window/window_host.h"
 #include "host/window/window_view.h"
 
 namespace {
@@ -62,6 +63,26 @@ TEST(WindowSettings, FullscreenOnlyWithOne) {
     std::string warning;
     EXPECT_EQ(ReadWindowSettings(warning).fullscreen, c.fullscreen) << c.value.value_or("unset");
     EXPECT_EQ(warning, "");
+  }
+}
+
+TEST(WindowSettings, AScaleTooLargeForTheDesktopGivesWayToTheLargestThatFits) {
+  const struct {
+    int scale, width, height, used;
+    const char* warning;
+  } cases[] = {
+      {3, 1920, 1440, 3, ""},
+      {2, 1600, 1000, 2, ""},
+      {3, 1600, 1000, 2, "ADINTRO_SCALE=3 is too large for the desktop (1600 x 1000); using 2"},
+      {16, 1280, 1024, 2, "ADINTRO_SCALE=16 is too large for the desktop (1280 x 1024); using 2"},
+      {2, 1279, 1024, 1, "ADINTRO_SCALE=2 is too large for the desktop (1279 x 1024); using 1"},
+      {1, 800, 400, 1, ""},  // scale 1 stands even where it doesn't fit
+      {2, 800, 400, 1, "ADINTRO_SCALE=2 is too large for the desktop (800 x 400); using 1"},
+  };
+  for (const auto& c : cases) {
+    std::string warning;
+    EXPECT_EQ(FitScale(c.scale, c.width, c.height, warning), c.used) << c.warning;
+    EXPECT_EQ(warning, c.warning);
   }
 }
 

@@ -1,31 +1,26 @@
 // adintro-capture [options] [-- arguments of the intro]: runs the intro headless on virtual
 // time with scripted keys, saving chosen frames as PNG, a stretch of the run as an animated
-// GIF and the final text screen as text. The intro's standard output and exit code become
-// the tool's; a bad command line gives a one-line message and exit code 2.
+// GIF and the final text screen as text. The options and what they mean are in
+// capture_options.cpp, whose table --help prints.
 //
-//   --time HH:MM:SS.CC     the time of day at the start (default: now)
-//   --key N:KEY            a key at retrace N (a character, Esc, Right, F1, Ctrl-C, ...,
-//                          or Ctrl-Break, a stop request)
-//   --png N:FILE           the frame at retrace N as PNG; end:FILE when the program ends
-//   --gif FILE             an animated GIF of the mode 12h screen, looping forever, from
-//     [--from N]           retrace N (default 1)
-//     [--to M]             to retrace M (default: until the run or its graphics end)
-//     [--every K]          recording every Kth retrace (default 2: delays of 3, 3 and 4
-//                          hundredths of a second, the rate a browser still keeps)
-//   --text FILE            the final text screen as UTF-8
-//   --stdin FILE           the intro's standard input from FILE
-//   --max-retraces N       stop with exit code 124 at retrace N (default 100000)
-//
-// Retrace N is the Nth vertical retrace since the start, the first being 1.
+// The intro's standard output and exit code become the tool's. The tool's own exit codes: 2
+// for a bad command line or --stdin file, 125 when an output was not written; each output
+// not written gets one line on standard error that names it, says why and gives the intro's
+// exit code.
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/common/frame_rgb.h"
+#include "host/common/message_quote.h"
 #include "host/common/program.h"
+#include "host/common/program_version.h"
 #include "host/common/text_screen.h"
+#include "host/headless/capture_input.h"
 #include "host/headless/capture_options.h"
+#include "host/headless/capture_output.h"
+#include "host/headless/capture_signals.h"
 #include "host/headless/gif_capture.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
@@ -35,26 +30,42 @@
 
 namespace {
 
+constexpr int kBadCommandLine = 2;
+constexpr int kOutputNotWritten = 125;
+
 // The headless host, erasing the progress line before the program's own output so that the
-// two never share a line of a terminal.
+// two never share a line of a terminal, and reading --stdin as the intro asks for it.
 class CaptureHost : public HeadlessHost {
  public:
-  explicit CaptureHost(ProgressLine& progress) : progress_(progress) {}
+  CaptureHost(ProgressLine& progress, CaptureInput* input) : progress_(progress), input_(input) {}
   int WriteStandardOutput(const uint8_t* data, size_t size) override {
     progress_.Clear();
     return HeadlessHost::WriteStandardOutput(data, size);
   }
+  bool StandardInputIsRedirected() override { return input_ != nullptr; }
+  int ReadStandardInput() override { return input_ ? input_->ReadByte() : pc::kEndOfInput; }
 
  private:
   ProgressLine& progress_;
+  CaptureInput* input_;
 };
 
-void SavePng(const std::string& path, ProgressLine& progress) {
+// An output that was not written, and why.
+struct Failure {
+  std::string path, reason;
+};
+
+void SavePng(const std::string& path, std::vector<Failure>& failures) {
+  CaptureOutput output(path);
   std::string error;
-  if (!WritePng(path, RenderRgb(pc::Display()), error)) {
-    progress.Clear();
-    std::fprintf(stderr, "adintro-capture: cannot write %s: %s\n", path.c_str(), error.c_str());
+  if (!output.Begin(error) || !WritePng(output.WritePath(), RenderRgb(pc::Display()), error) ||
+      !output.Commit(error)) {
+    failures.push_back({path, error});
   }
+}
+
+void Print(FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
 }
 
 }  // namespace
@@ -64,53 +75,68 @@ int main(int argc, char** argv) {
   CaptureOptions options;
   std::string error;
   if (!ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::fprintf(stderr, "adintro-capture: %s\n", error.c_str());
-    return 2;
+    Print(stderr, "adintro-capture: " + error + "\n");
+    return kBadCommandLine;
+  }
+  if (options.action == CaptureOptions::Action::kHelp) {
+    Print(stdout, CaptureHelpText());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (options.action == CaptureOptions::Action::kVersion) {
+    Print(stdout, VersionText("adintro-capture"));
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  std::optional<CaptureInput> input;
+  if (options.stdin_path) {
+    if (!input.emplace().Open(*options.stdin_path, error)) {
+      Print(stderr, "adintro-capture: --stdin " + QuoteForMessage(*options.stdin_path) +
+                        ": cannot read it: " + error + "\n");
+      return kBadCommandLine;
+    }
   }
 
   ProgressLine progress;
-  CaptureHost host(progress);
+  CaptureHost host(progress, input ? &*input : nullptr);
   host.SetStartTime(options.time.value_or(CurrentTimeOfDay()));
   host.SetMaxRetraces(options.max_retraces);
   for (const CaptureOptions::ScriptedInput& scripted : options.inputs) {
     host.AddInput(scripted.retrace, scripted.input);
   }
-  if (options.stdin_path) {
-    std::ifstream file(*options.stdin_path, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "adintro-capture: cannot read %s\n", options.stdin_path->c_str());
-      return 2;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    host.SetStandardInput(bytes.str());
-  }
+  std::vector<Failure> failures;
+  CaptureSignals signals;  // before any output is begun
   std::optional<GifCapture> gif;
   if (options.gif) gif.emplace(*options.gif, progress);
   host.SetRetraceObserver([&](uint32_t retrace) {
+    if (signals.TakeStopRequest()) pc::RequestStop();
     for (const CaptureOptions::Snapshot& png : options.pngs) {
-      if (png.retrace == retrace) SavePng(png.path, progress);
+      if (png.retrace == retrace) SavePng(png.path, failures);
     }
     if (gif) gif->AtRetrace(retrace);
   });
 
   const int exit_code = RunIntro(host, JoinArguments(options.intro_arguments));
-  if (gif) gif->Finish(host.LastRetrace());
-  for (const CaptureOptions::Snapshot& png : options.pngs) {
-    if (!png.retrace) {
-      SavePng(png.path, progress);
-    } else if (*png.retrace > host.LastRetrace()) {
-      std::fprintf(
-          stderr,
-          "adintro-capture: the run ended at retrace %u, before retrace %u: %s not written\n",
-          host.LastRetrace(), *png.retrace, png.path.c_str());
+  const uint32_t last = host.LastRetrace();
+  if (gif) {
+    if (std::string reason = gif->Finish(last); !reason.empty()) {
+      failures.push_back({options.gif->path, reason});
     }
   }
-  if (!options.text_path.empty()) {
-    std::ofstream text(options.text_path, std::ios::binary);
-    text << TextScreenUtf8(pc::Display());
-    if (!text)
-      std::fprintf(stderr, "adintro-capture: cannot write %s\n", options.text_path.c_str());
+  for (const CaptureOptions::Snapshot& png : options.pngs) {
+    if (!png.retrace) {
+      SavePng(png.path, failures);
+    } else if (*png.retrace > last) {
+      failures.push_back({png.path, "the run ended at retrace " + std::to_string(last) +
+                                        ", before retrace " + std::to_string(*png.retrace)});
+    }
   }
-  return exit_code;
+  if (!options.text_path.empty() &&
+      !WriteOutputFile(options.text_path, TextScreenUtf8(pc::Display()), error)) {
+    failures.push_back({options.text_path, error});
+  }
+  for (const Failure& failure : failures) {
+    Print(stderr, "adintro-capture: " + QuoteForMessage(failure.path) +
+                      " not written: " + failure.reason +
+                      " (the intro's exit code: " + std::to_string(exit_code) + ")\n");
+  }
+  return failures.empty() ? exit_code : kOutputNotWritten;
 }

@@ -1,33 +1,44 @@
 #include "host/headless/capture_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
+
+#include "host/common/message_quote.h"
 
 namespace {
 
-bool ParseNumber(std::string_view text, uint32_t& value) {
-  if (text.empty()) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
+// What the options given so far have set, beside the options themselves.
+struct Parsing {
+  explicit Parsing(CaptureOptions& o) : options(o) {}
+  CaptureOptions& options;
+  CaptureOptions::Recording recording;
+  std::string recording_option;  // the last of --from, --to and --every given
+  bool from_given = false, to_given = false, max_given = false;
+};
 
-bool ParseRetrace(std::string_view text, uint32_t& value) {
-  return ParseNumber(text, value) && value >= 1;
-}
+// Each returns an empty string, or why the value is wrong.
+using Apply = std::string (*)(std::string_view value, Parsing& parsing);
 
-// HH:MM:SS.CC
-bool ParseTime(std::string_view text, pc::TimeOfDay& t) {
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return false;
-  uint32_t h, m, s, c;
-  if (!ParseNumber(text.substr(0, 2), h) || !ParseNumber(text.substr(3, 2), m) ||
-      !ParseNumber(text.substr(6, 2), s) || !ParseNumber(text.substr(9, 2), c)) {
-    return false;
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value;  // as --help shows it; empty for an option without a value
+  std::string_view help;
+  Apply apply;
+};
+
+// A whole number of 1 or more, at most 2^32 - 1; `what` names it in the reason.
+std::string ParseCount(std::string_view text, const char* what, uint32_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::string(what) + " must be a whole number of 1 or more";
   }
-  if (h > 23 || m > 59 || s > 59) return false;
-  t = {uint8_t(h), uint8_t(m), uint8_t(s), uint8_t(c)};
-  return true;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc()) return std::string(what) + " must be at most 4294967295";
+  if (value == 0) return std::string(what) + " must be 1 or more";
+  return "";
 }
 
-// Splits "N:REST" at the first colon.
+// Splits "LEFT:RIGHT" at the first colon.
 bool SplitAtColon(std::string_view text, std::string_view& left, std::string_view& right) {
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return false;
@@ -36,99 +47,264 @@ bool SplitAtColon(std::string_view text, std::string_view& left, std::string_vie
   return true;
 }
 
+std::string ApplyTime(std::string_view text, Parsing& parsing) {
+  const auto two_digits = [&](size_t at, uint32_t limit, uint8_t& field) {
+    const uint32_t tens = uint32_t(text[at] - '0'), ones = uint32_t(text[at + 1] - '0');
+    if (tens > 9 || ones > 9) return false;
+    field = uint8_t(tens * 10 + ones);
+    return field <= limit;
+  };
+  pc::TimeOfDay t;
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.' ||
+      !two_digits(9, 99, t.hundredths)) {
+    return "expected HH:MM:SS.CC, a time of day such as 12:00:00.00";
+  }
+  if (!two_digits(0, 23, t.hours)) return "the hours must be 00 to 23";
+  if (!two_digits(3, 59, t.minutes)) return "the minutes must be 00 to 59";
+  if (!two_digits(6, 59, t.seconds)) return "the seconds must be 00 to 59";
+  parsing.options.time = t;
+  return "";
+}
+
+std::string ApplyKey(std::string_view value, Parsing& parsing) {
+  std::string_view retrace, name;
+  if (!SplitAtColon(value, retrace, name)) return "expected RETRACE:KEY, such as 900:Esc";
+  CaptureOptions::ScriptedInput scripted;
+  if (std::string reason = ParseCount(retrace, "the retrace", scripted.retrace); !reason.empty()) {
+    return reason;
+  }
+  if (name.empty()) return "the key is missing after the colon";
+  const std::optional<HeadlessHost::Input> input = HeadlessHost::InputForKeyName(name);
+  if (!input) {
+    return "the key is neither one printable character nor a name such as Esc, Right, F1 or "
+           "Ctrl-C (see --help)";
+  }
+  scripted.input = *input;
+  parsing.options.inputs.push_back(scripted);
+  return "";
+}
+
+std::string ApplyPng(std::string_view value, Parsing& parsing) {
+  std::string_view when, path;
+  if (!SplitAtColon(value, when, path)) return "expected RETRACE:FILE or end:FILE";
+  CaptureOptions::Snapshot snapshot;
+  if (when != "end") {
+    uint32_t retrace;
+    std::string reason = ParseCount(when, "the retrace", retrace);
+    if (!reason.empty()) return reason + " (or end)";
+    snapshot.retrace = retrace;
+  }
+  if (path.empty()) return "the file name is missing after the colon";
+  snapshot.path = std::string(path);
+  parsing.options.pngs.push_back(snapshot);
+  return "";
+}
+
+// A file name, which can't be empty.
+std::string TakeFileName(std::string_view value, std::string& path) {
+  if (value.empty()) return "the file name is empty";
+  path = std::string(value);
+  return "";
+}
+
+std::string ApplyGif(std::string_view value, Parsing& parsing) {
+  return TakeFileName(value, parsing.recording.path);
+}
+
+std::string ApplyFrom(std::string_view value, Parsing& parsing) {
+  parsing.from_given = true;
+  parsing.recording_option = "--from";
+  return ParseCount(value, "the retrace", parsing.recording.from);
+}
+
+std::string ApplyTo(std::string_view value, Parsing& parsing) {
+  parsing.to_given = true;
+  parsing.recording_option = "--to";
+  return ParseCount(value, "the retrace", parsing.recording.to);
+}
+
+std::string ApplyEvery(std::string_view value, Parsing& parsing) {
+  parsing.recording_option = "--every";
+  return ParseCount(value, "the step", parsing.recording.every);
+}
+
+std::string ApplyText(std::string_view value, Parsing& parsing) {
+  return TakeFileName(value, parsing.options.text_path);
+}
+
+std::string ApplyStdin(std::string_view value, Parsing& parsing) {
+  return TakeFileName(value, parsing.options.stdin_path.emplace());
+}
+
+std::string ApplyMaxRetraces(std::string_view value, Parsing& parsing) {
+  parsing.max_given = true;
+  return ParseCount(value, "the limit", parsing.options.max_retraces);
+}
+
+std::string ApplyHelp(std::string_view, Parsing& parsing) {
+  parsing.options.action = CaptureOptions::Action::kHelp;
+  return "";
+}
+
+std::string ApplyVersion(std::string_view, Parsing& parsing) {
+  parsing.options.action = CaptureOptions::Action::kVersion;
+  return "";
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--time", "HH:MM:SS.CC",
+     "the time of day at the start (default: now); it seeds the random choices", ApplyTime},
+    {"--key", "N:KEY",
+     "at the start of retrace N, KEY enters the keyboard buffer; repeatable. KEY is one printable "
+     "character (M, m, x, ...) or one of Esc, Enter, Space, Backspace, Tab, Up, Down, Left, "
+     "Right, Home, End, PgUp, PgDn, Ins, Del, F1 to F10, Ctrl-A to Ctrl-Z, Ctrl-Break (a stop "
+     "request)",
+     ApplyKey},
+    {"--png", "N:FILE",
+     "the screen at retrace N as a 640 x 480 PNG; repeatable. With end:FILE, the screen when the "
+     "program ends (text mode: 640 x 400)",
+     ApplyPng},
+    {"--text", "FILE", "the text screen when the program ends: 25 lines of 80 characters, UTF-8",
+     ApplyText},
+    {"--stdin", "FILE", "the intro's standard input, read from FILE as the intro reads it",
+     ApplyStdin},
+    {"--max-retraces", "N",
+     "end a run still going at retrace N with exit code 124 (default 100000)", ApplyMaxRetraces},
+    {"--gif", "FILE",
+     "record the mode 12h screen as an animated GIF that loops forever; the recording stops when "
+     "the program switches to text mode. Without --to, --max-retraces or a key that ends the "
+     "intro it records retraces 757 to 1956, the first 20 s of the animation",
+     ApplyGif},
+    {"--from", "N", "record from retrace N (default 1, or 757 as above)", ApplyFrom},
+    {"--to", "M", "record up to retrace M (default: the whole run, or 1200 retraces as above)",
+     ApplyTo},
+    {"--every", "K",
+     "record every Kth retrace (default 2). A GIF counts in hundredths of a second, so the delays "
+     "are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every second retrace",
+     ApplyEvery},
+    {"--help", "", "show this help and exit", ApplyHelp},
+    {"--version", "", "show the version and exit", ApplyVersion},
+};
+
+// The value as a message shows it: quoted, and '' when empty.
+std::string ShownValue(std::string_view value) {
+  return value.empty() ? "''" : QuoteForMessage(value);
+}
+
+// True when the scripted keys end the intro by themselves: an Esc, a Ctrl-Break, or the
+// credits key M followed by any other key. The intro reads the keystrokes as DOS hands them
+// out: a key without a character as 0 and then its scan code, so the Right arrow gives M.
+bool ScriptEndsIntro(std::vector<CaptureOptions::ScriptedInput> inputs) {
+  std::stable_sort(inputs.begin(), inputs.end(),
+                   [](const auto& a, const auto& b) { return a.retrace < b.retrace; });
+  bool credits = false;
+  for (const CaptureOptions::ScriptedInput& scripted : inputs) {
+    if (!scripted.input.key) return true;
+    const BiosKeystroke key = *scripted.input.key;
+    const uint8_t last_code = key.character != 0 ? key.character : key.scan_code;
+    if (credits || key.character == 27) return true;
+    credits = last_code == 'M';
+  }
+  return false;
+}
+
+std::string Finish(Parsing& parsing) {
+  CaptureOptions::Recording& recording = parsing.recording;
+  if (recording.path.empty()) {
+    return parsing.recording_option.empty() ? "" : parsing.recording_option + " needs --gif FILE";
+  }
+  if (!parsing.to_given && !parsing.max_given && !ScriptEndsIntro(parsing.options.inputs)) {
+    if (!parsing.from_given) recording.from = kDefaultRecordingFrom;
+    recording.to = recording.from + (kDefaultRecordingRetraces - 1);
+    if (recording.to < recording.from) recording.to = UINT32_MAX;  // from is near the end
+    recording.default_length = true;
+  }
+  if (recording.to < recording.from) {
+    return "--to " + std::to_string(recording.to) + " comes before --from " +
+           std::to_string(recording.from);
+  }
+  parsing.options.gif = recording;
+  return "";
+}
+
+// `text` broken into lines of at most `width` characters, each after `indent` blanks.
+std::string Wrap(std::string_view text, size_t indent, size_t width) {
+  std::string out, line;
+  while (!text.empty()) {
+    const size_t end = text.find(' ');
+    const std::string_view word = text.substr(0, end);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      out += std::string(indent, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    text = end == std::string_view::npos ? "" : text.substr(end + 1);
+  }
+  return out + std::string(indent, ' ') + line + "\n";
+}
+
 }  // namespace
 
 bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& options,
                          std::string& error) {
-  CaptureOptions::Recording recording;
-  std::string recording_option;  // the last of --from, --to and --every given
+  Parsing parsing(options);
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--") {
+    const std::string& name = args[i];
+    if (name == "--") {
       options.intro_arguments.assign(args.begin() + long(i) + 1, args.end());
       break;
     }
-    const bool takes_value = option == "--time" || option == "--key" || option == "--png" ||
-                             option == "--gif" || option == "--from" || option == "--to" ||
-                             option == "--every" || option == "--text" || option == "--stdin" ||
-                             option == "--max-retraces";
-    if (!takes_value) {
-      error = "unknown option " + option;
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : kOptions) {
+      if (s.name == name) spec = &s;
+    }
+    if (!spec) {
+      error = ShownValue(name) + ": unknown option (the intro's arguments follow --; see --help)";
       return false;
     }
-    if (i + 1 == args.size()) {
-      error = option + " needs a value";
+    if (!spec->value.empty() && i + 1 == args.size()) {
+      error = name + ": the value is missing; expected " + std::string(spec->value);
       return false;
     }
-    const std::string& value = args[++i];
-    std::string_view left, right;
-    if (option == "--time") {
-      pc::TimeOfDay t;
-      if (!ParseTime(value, t)) {
-        error = "--time wants HH:MM:SS.CC, not " + value;
-        return false;
-      }
-      options.time = t;
-    } else if (option == "--key") {
-      CaptureOptions::ScriptedInput scripted;
-      std::optional<HeadlessHost::Input> input;
-      if (SplitAtColon(value, left, right)) input = HeadlessHost::InputForKeyName(right);
-      if (!input || !ParseRetrace(left, scripted.retrace)) {
-        error = "--key wants RETRACE:KEY with a known key, not " + value;
-        return false;
-      }
-      scripted.input = *input;
-      options.inputs.push_back(scripted);
-    } else if (option == "--png") {
-      CaptureOptions::Snapshot snapshot;
-      uint32_t retrace;
-      if (!SplitAtColon(value, left, right) || right.empty()) {
-        error = "--png wants RETRACE:FILE or end:FILE, not " + value;
-        return false;
-      }
-      if (left != "end") {
-        if (!ParseRetrace(left, retrace)) {
-          error = "--png wants RETRACE:FILE or end:FILE, not " + value;
-          return false;
-        }
-        snapshot.retrace = retrace;
-      }
-      snapshot.path = std::string(right);
-      options.pngs.push_back(snapshot);
-    } else if (option == "--gif") {
-      if (value.empty()) {
-        error = "--gif wants a file name";
-        return false;
-      }
-      recording.path = value;
-    } else if (option == "--from" || option == "--to" || option == "--every") {
-      uint32_t& field = option == "--from" ? recording.from
-                        : option == "--to" ? recording.to
-                                           : recording.every;
-      if (!ParseRetrace(value, field)) {
-        error = option + " wants a number of at least 1, not " + value;
-        return false;
-      }
-      recording_option = option;
-    } else if (option == "--text") {
-      options.text_path = value;
-    } else if (option == "--stdin") {
-      options.stdin_path = value;
-    } else if (!ParseRetrace(value, options.max_retraces)) {
-      error = "--max-retraces wants a number of at least 1, not " + value;
+    const std::string value = spec->value.empty() ? "" : args[++i];
+    const std::string reason = spec->apply(value, parsing);
+    if (!reason.empty()) {
+      error = name + " " + ShownValue(value) + ": " + reason;
       return false;
     }
+    if (options.action != CaptureOptions::Action::kRun) return true;
   }
-  if (recording.path.empty()) {
-    if (recording_option.empty()) return true;
-    error = recording_option + " needs --gif FILE";
-    return false;
+  error = Finish(parsing);
+  return error.empty();
+}
+
+std::string CaptureHelpText() {
+  std::string text =
+      "Usage: adintro-capture [OPTION]... [-- ARGUMENT...]\n" +
+      Wrap(
+          "Runs adintro headless on virtual time, as fast as the machine allows, with keys "
+          "scripted by retrace, and saves chosen screens as PNG, a stretch of the run as an "
+          "animated GIF and the final text screen as text. The ARGUMENTs after -- are the "
+          "intro's. Retrace N is the Nth vertical retrace since the start, the first being 1, "
+          "at 59.94 a second; a run without keys shows its first animation frame at 757.",
+          0, 79) +
+      "\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string head = "  " + std::string(spec.name);
+    if (!spec.value.empty()) head += " " + std::string(spec.value);
+    text += head + "\n" + Wrap(spec.help, 8, 79);
   }
-  if (recording.to < recording.from) {
-    error = "--to " + std::to_string(recording.to) + " comes before --from " +
-            std::to_string(recording.from);
-    return false;
-  }
-  options.gif = recording;
-  return true;
+  return text + "\nExit status:\n" +
+         Wrap(
+             "the intro's own (0; 255 after Ctrl-Break or a stop signal, SIGINT, SIGTERM or "
+             "SIGHUP), 124 when --max-retraces ends the run, 2 for a bad command line or "
+             "--stdin file, 125 when an output was not written (a line on standard error "
+             "says which and why, and the intro's exit code).",
+             2, 79);
+}
+
+std::vector<std::string> CaptureOptionNames() {
+  std::vector<std::string> names;
+  for (const OptionSpec& spec : kOptions) names.emplace_back(spec.name);
+  return names;
 }

@@ -1,4 +1,5 @@
-// The command line of adintro-capture.
+// The command line of adintro-capture. One table of the options drives both the parsing and
+// the text of --help.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,16 @@ struct CaptureOptions {
     uint32_t from = 1;
     uint32_t to = UINT32_MAX;  // until the run ends
     uint32_t every = 2;
+    // Nothing bounded the run, so the recording took the default length.
+    bool default_length = false;
     bool Records(uint32_t retrace) const {
       return retrace >= from && retrace <= to && (retrace - from) % every == 0;
     }
   };
 
+  enum class Action { kRun, kHelp, kVersion };
+
+  Action action = Action::kRun;
   std::optional<pc::TimeOfDay> time;
   std::vector<ScriptedInput> inputs;
   std::vector<Snapshot> pngs;
@@ -40,6 +46,17 @@ struct CaptureOptions {
   std::vector<std::string> intro_arguments;
 };
 
-// Returns false with a one-line reason in `error` for a bad command line.
+// Without --to, --max-retraces or a key that ends the intro, --gif records the first 20 s of
+// the animation: 1200 retraces from the first animation frame of a run without keys.
+constexpr uint32_t kDefaultRecordingFrom = 757;
+constexpr uint32_t kDefaultRecordingRetraces = 1200;
+
+// Returns false with a one-line reason in `error` for a bad command line. --help or
+// --version stops the parsing and sets `action`.
 bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& options,
                          std::string& error);
+
+// The text of --help: the usage, every option of the table, the exit codes.
+std::string CaptureHelpText();
+// The names of the options in the table, "--time", "--key", ...
+std::vector<std::string> CaptureOptionNames();

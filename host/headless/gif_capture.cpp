@@ -1,9 +1,13 @@
 #include "host/headless/gif_capture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
+#include "host/common/message_quote.h"
 #include "pc/machine.h"
+#include "pc/timeline.h"
 
 namespace {
 
@@ -11,36 +15,71 @@ namespace {
 // second at the speed of a recording, none for a short one.
 constexpr uint32_t kProgressInterval = 120;
 
+// "1.8 MB", "412 kB"
+std::string FileSize(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "size unknown";
+  char text[32];
+  const double bytes = double(info.st_size);
+  if (bytes >= 1e6) {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f kB", bytes / 1e3);
+  }
+  return text;
+}
+
 }  // namespace
 
 GifCapture::GifCapture(const CaptureOptions::Recording& recording, ProgressLine& progress)
     : recording_(recording),
       progress_(progress),
-      recorder_(recording.path, recording.every),
+      output_(recording.path),
+      recorder_(BeginOutput(), recording.every),
       progress_retrace_(recording.from) {}
 
+const std::string& GifCapture::BeginOutput() {
+  output_.Begin(begin_error_);
+  return output_.WritePath();
+}
+
 void GifCapture::AtRetrace(uint32_t retrace) {
-  if (!recording_.Records(retrace) || !recorder_.AddFrame(retrace, pc::Display())) return;
+  if (!begin_error_.empty() || !recording_.Records(retrace) ||
+      !recorder_.AddFrame(retrace, pc::Display())) {
+    return;
+  }
   if (retrace - progress_retrace_ < kProgressInterval) return;
   progress_retrace_ = retrace;
-  std::string text =
-      "adintro-capture: recording " + recording_.path + ": retrace " + std::to_string(retrace);
+  std::string text = "adintro-capture: recording " + QuoteForMessage(recording_.path) +
+                     ": retrace " + std::to_string(retrace);
   if (recording_.to != UINT32_MAX) text += " of " + std::to_string(recording_.to);
   progress_.Show(text + ", " + std::to_string(recorder_.Frames()) + " frames");
 }
 
-void GifCapture::Finish(uint32_t last_retrace) {
-  recorder_.Finish();
+std::string GifCapture::Finish(uint32_t last_retrace) {
   progress_.Clear();
-  const char* path = recording_.path.c_str();
-  if (!recorder_.Error().empty()) {
-    std::fprintf(stderr, "adintro-capture: cannot write %s: %s\n", path, recorder_.Error().c_str());
-  } else if (recording_.from > last_retrace) {
-    std::fprintf(stderr,
-                 "adintro-capture: the run ended at retrace %u, before retrace %u: %s not "
-                 "written\n",
-                 last_retrace, recording_.from, path);
-  } else if (recorder_.Frames() == 0) {
-    std::fprintf(stderr, "adintro-capture: no mode 12h frame to record: %s not written\n", path);
+  if (!begin_error_.empty()) return begin_error_;
+  recorder_.Finish();
+  std::string error = recorder_.Error();
+  if (error.empty() && recording_.from > last_retrace) {
+    error = "the run ended at retrace " + std::to_string(last_retrace) + ", before retrace " +
+            std::to_string(recording_.from);
+  } else if (error.empty() && recorder_.Frames() == 0) {
+    error = "no mode 12h frame to record";
   }
+  if (!error.empty()) {
+    output_.Abandon();
+    return error;
+  }
+  const std::string size = FileSize(output_.WritePath());
+  if (!output_.Commit(error)) return error;
+  if (recording_.default_length) {
+    const uint32_t last = std::min(recording_.to, last_retrace);
+    const double seconds =
+        double(pc::ClocksToNanoseconds((last - recording_.from + 1) * pc::kClocksPerFrame)) / 1e9;
+    std::fprintf(stderr, "adintro-capture: recorded retraces %u to %u (%.1f s) to %s, %s\n",
+                 recording_.from, last, seconds, QuoteForMessage(recording_.path).c_str(),
+                 size.c_str());
+  }
+  return "";
 }

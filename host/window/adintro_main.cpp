@@ -1,13 +1,16 @@
 // adintro: plays the intro in a window when there is a desktop, else in the terminal.
-// ADINTRO_HOST=window or ADINTRO_HOST=terminal forces one.
+// ADINTRO_HOST=window or ADINTRO_HOST=terminal forces one. --help and --version as the whole
+// first argument print their text instead.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "host/common/program.h"
+#include "host/common/message_quote.h"
+#include "host/common/program_version.h"
 #include "host/posix/process_host.h"
 #include "host/terminal/terminal_host.h"
+#include "host/window/adintro_arguments.h"
 #include "host/window/window_host.h"
 
 namespace {
@@ -24,20 +27,28 @@ bool HasDesktop() {
 
 int main(int argc, char** argv) {
   PrepareStandardHandles();
-  const std::string command_line = JoinArguments(std::vector<std::string>(argv + 1, argv + argc));
+  const AdintroCommand command = ReadAdintroArguments({argv + 1, argv + argc});
+  if (command.action != AdintroCommand::Action::kPlay) {
+    const std::string text = command.action == AdintroCommand::Action::kHelp
+                                 ? AdintroHelpText()
+                                 : VersionText("adintro");
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const std::string& command_line = command.command_line;
   const char* forced = std::getenv("ADINTRO_HOST");
   const std::string host = forced && *forced ? forced : "";
 
   if (host != "" && host != "window" && host != "terminal") {
     std::fprintf(stderr, "adintro: ADINTRO_HOST must be window or terminal, not \"%s\"\n",
-                 host.c_str());
+                 QuoteForMessage(host).c_str());
     return 2;
   }
   if (host == "window" || (host == "" && HasDesktop())) {
     std::string why;
     if (const std::optional<int> code = RunInWindow(command_line, why)) return *code;
     if (host == "window") {
-      std::fprintf(stderr, "adintro: cannot open a window: %s\n", why.c_str());
+      std::fprintf(stderr, "adintro: cannot open a window: %s\n", QuoteForMessage(why).c_str());
       return 1;
     }
   }

@@ -8,14 +8,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "host/posix/process_host.h"
 #include "host/common/program.h"
+#include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/window_view.h"
@@ -161,6 +162,15 @@ std::string DesktopDrivers(std::string& drivers) {
 
 }  // namespace
 
+int FitScale(int scale, int width, int height, std::string& warning) {
+  const int fits = std::max(1, std::min(width / pc::kScreenWidth, height / pc::kScreenHeight));
+  if (scale <= fits) return scale;
+  warning = "ADINTRO_SCALE=" + std::to_string(scale) + " is too large for the desktop (" +
+            std::to_string(width) + " x " + std::to_string(height) + "); using " +
+            std::to_string(fits);
+  return fits;
+}
+
 // SDL_Init starts D-Bus, whose global locks stay allocated until the process ends (only the
 // application could call dbus_shutdown, and only if no library still used D-Bus). This tells
 // LeakSanitizer, in sanitizer builds, that they are no leak of ours, and to keep quiet about
@@ -174,7 +184,7 @@ extern "C" const char* __lsan_default_options() {
 
 std::optional<int> RunInWindow(const std::string& command_line, std::string& why) {
   std::string warning;
-  const WindowSettings settings = ReadWindowSettings(warning);
+  WindowSettings settings = ReadWindowSettings(warning);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string desktop;
   if (!std::getenv("SDL_VIDEODRIVER")) {
@@ -200,6 +210,9 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   // (SDL_FRAMEBUFFER_ACCELERATION=1).
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
+  if (SDL_Rect usable; settings.scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    settings.scale = FitScale(settings.scale, usable.w, usable.h, warning);
   }
   std::unique_ptr<WindowView> view = WindowView::Open(settings, why);
   if (!view) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/message_quote.h"
+
 namespace {
 
 constexpr int kMaxScale = 16;
@@ -24,7 +26,7 @@ WindowSettings ReadWindowSettings(std::string& warning) {
       settings.scale = int(value);
     } else {
       warning = "ADINTRO_SCALE must be a whole number from 1 to " + std::to_string(kMaxScale) +
-                ", not \"" + scale + "\"; using the largest scale that fits";
+                ", not \"" + QuoteForMessage(scale) + "\"; using the largest scale that fits";
     }
   }
   const char* fullscreen = std::getenv("ADINTRO_FULLSCREEN");

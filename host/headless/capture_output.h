@@ -1,0 +1,35 @@
+// A file the capture tool writes, put in place only when complete. A target that is a
+// regular file or doesn't exist yet is written to a temporary file beside it and renamed
+// over it at the end, so a failed write leaves no partial file and the old one stands. Any
+// other target (a device such as /dev/full, a FIFO, a terminal) is written to directly, as
+// renaming over it would replace the node itself. A symbolic link is followed: its target
+// is what gets replaced, and the link stays.
+#pragma once
+
+#include <string>
+
+class CaptureOutput {
+ public:
+  explicit CaptureOutput(std::string path) : path_(std::move(path)) {}
+  CaptureOutput(const CaptureOutput&) = delete;
+  CaptureOutput& operator=(const CaptureOutput&) = delete;
+  ~CaptureOutput() { Abandon(); }
+
+  // Makes the temporary file where one is used. False with the reason in `error`.
+  bool Begin(std::string& error);
+  // Where the writer writes: the temporary file or the target itself. Valid after Begin.
+  const std::string& WritePath() const { return write_path_; }
+  // The file was written in full: renames it into place. False with the reason.
+  bool Commit(std::string& error);
+  // Writing failed or nothing was written: removes the temporary file.
+  void Abandon();
+
+ private:
+  std::string path_;
+  std::string target_;      // path_ with its symbolic links followed
+  std::string write_path_;  // where the writer writes
+  bool temporary_ = false;  // write_path_ is a temporary file still to be renamed
+};
+
+// Writes `bytes` to the output in full, then puts it in place. False with the reason.
+bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string& error);

@@ -1,0 +1,77 @@
+// adintro-capture stopped by a signal: the intro ends with 255 and every output is finished
+// (the GIF with its end) or removed.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCapture = ADINTRO_CAPTURE_BINARY;
+
+// Starts argv with standard input, output and error on /dev/null.
+pid_t Start(const std::vector<std::string>& argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// True when giflib reads the whole file, its trailer included.
+bool GifIsComplete(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return false;
+  const bool complete = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+  DGifCloseFile(gif, &error);
+  return complete;
+}
+
+size_t Files(const std::string& dir) {
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+  return files;
+}
+
+TEST(CaptureSignals, AStopSignalEndsTheRunWith255AndFinishesEveryOutput) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    const std::string dir = ::testing::TempDir() + "/capture_signal_" + std::to_string(signal);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A recording of 100000 retraces takes more than a minute.
+    const pid_t pid = Start({kCapture, "--gif", dir + "/run.gif", "--to", "100000", "--png",
+                             "end:" + dir + "/end.png", "--text", dir + "/end.txt"});
+    // The recording's temporary file is there once the signals are caught.
+    for (int tries = 0; tries < 1000 && Files(dir) == 0; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(Files(dir), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a few frames recorded
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 255) << signal;
+    EXPECT_TRUE(GifIsComplete(dir + "/run.gif")) << signal;
+    EXPECT_GT(fs::file_size(dir + "/end.png"), 0u) << signal;
+    EXPECT_GT(fs::file_size(dir + "/end.txt"), 0u) << signal;
+    EXPECT_EQ(Files(dir), 3u) << signal;  // no temporary file left
+  }
+}
+
+}  // namespace
