@@ -250,8 +250,12 @@ TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack
   for (size_t at = 0; (at = fade.find("\x1b[?2026h", at)) != std::string::npos; ++frames) {
     const size_t end = fade.find("\x1b[?2026l", at);
     if (end == std::string::npos) break;
+    // Ended by a sequence that changes nothing and makes xterm show the change.
+    const std::string repaint = "\x1b[22m";
     const std::string frame = fade.substr(at + 8, end - at - 8);
-    EXPECT_TRUE(IsPaletteSequence(frame)) << frames;
+    ASSERT_GE(frame.size(), repaint.size());
+    EXPECT_EQ(frame.substr(frame.size() - repaint.size()), repaint) << frames;
+    EXPECT_TRUE(IsPaletteSequence(frame.substr(0, frame.size() - repaint.size()))) << frames;
     at = end;
   }
   EXPECT_GE(frames, 19u);
