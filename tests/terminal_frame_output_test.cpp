@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 
 #include "host/terminal/frame_output.h"
 
@@ -62,26 +61,32 @@ TEST_F(TerminalFrameOutput, WhatMustBeSentFollowsTheRestOfAFrame) {
   EXPECT_EQ(TakeAll(output), big + "END");
 }
 
-TEST_F(TerminalFrameOutput, DrainWaitsForAReaderAndGivesUpOnATerminalThatTakesNothing) {
+TEST_F(TerminalFrameOutput, AbandonedOutputLeavesWhatEndsACutSequenceAndAnOpenFrame) {
   FrameOutput output(fds_[1]);
-  const std::string big(200000, 'y');
-  output.WriteFrame(big);
-  std::string got;
-  std::thread reader([&] {
-    while (got.size() < big.size()) {
-      got += Take();
-      usleep(1000);
-    }
-  });
-  output.Drain(5000);
-  reader.join();
-  EXPECT_EQ(got, big);
-  EXPECT_FALSE(output.HasRest());
+  EXPECT_EQ(output.Abandon("END"), "");  // nothing kept
 
-  output.WriteFrame(big);  // nobody reads now
-  output.Drain(20);
+  output.WriteFrame(std::string(9000, 'f'));  // begun, not ended
+  EXPECT_TRUE(output.FrameOpen());
+  output.WriteAlways("always");
+  EXPECT_EQ(output.Abandon("END"),
+            "\x18"
+            "END");
   EXPECT_FALSE(output.HasRest());
+  EXPECT_FALSE(output.FrameOpen());
+  Take();
   EXPECT_TRUE(output.WriteFrame("after"));
+  EXPECT_EQ(Take(), "after");
+
+  // A frame that went out whole, and what was written after it cut off.
+  output.WriteFrame("frame");
+  output.WriteAlways(std::string(9000, 'a'));
+  EXPECT_FALSE(output.FrameOpen());
+  EXPECT_EQ(output.Abandon("END"), "\x18");
+  // Kept, but nothing of it sent yet.
+  Take();
+  output.WriteFrame(std::string(4096, 'x'));
+  output.WriteAlways("kept whole");
+  EXPECT_EQ(output.Abandon("END"), "");
 }
 
 TEST_F(TerminalFrameOutput, AGoneTerminalDropsTheOutput) {

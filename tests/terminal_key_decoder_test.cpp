@@ -21,6 +21,9 @@ void PrintTo(const TerminalInput& input, std::ostream* os) {
     case TerminalInput::Kind::kDeviceAttributes:
       *os << "attributes";
       break;
+    case TerminalInput::Kind::kBackgroundColour:
+      *os << "background(" << input.colour << ")";
+      break;
   }
 }
 
@@ -52,6 +55,13 @@ TerminalInput Synchronized(bool supported) {
 TerminalInput Attributes() {
   TerminalInput input;
   input.kind = Kind::kDeviceAttributes;
+  return input;
+}
+
+TerminalInput Background(std::string colour) {
+  TerminalInput input;
+  input.kind = Kind::kBackgroundColour;
+  input.colour = std::move(colour);
   return input;
 }
 
@@ -167,14 +177,14 @@ const std::vector<Case>& Cases() {
       {"\x1b[1;5Xa", {Key(0x1E, 'a')}},
       {"\x1b[<0;10;20Ma", {Key(0x1E, 'a')}},  // a mouse report
       {"\x1b[>1;2c", {}},                     // secondary attributes
-      {"\x1b]11;rgb:0000/0000/0000\x07"
+      {"\x1b]2;title\x07"
        "a",
        {Key(0x1E, 'a')}},                       // another OSC
       {"\x1b]4;x;y\x1b\\a", {Key(0x1E, 'a')}},  // an OSC 4 that is no reply
       {"\x1b[\x03", {Key(0x2E, 0x03)}},         // a sequence broken off by a key
       {"\x1b[1;\x1b[A", {Key(0x48, 0)}},
-      {"\x1b]4;1;rgb\x1b[B", {Key(0x50, 0)}},
-      {"\x1bO\x0d", {Key(0x18, 0), Key(0x1C, 0x0D)}},  // Alt+O, Enter
+      {"\x1b]4;1;rgb\x1b[B", {Palette(1, "rgb"), Key(0x50, 0)}},  // ended by a lone ESC
+      {"\x1bO\x0d", {Key(0x18, 0), Key(0x1C, 0x0D)}},             // Alt+O, Enter
       {"\xff"
        "a",
        {Key(0x1E, 'a')}},
@@ -190,6 +200,97 @@ const std::vector<Case>& Cases() {
       {"\x1b]2;" + std::string(600, '1') + "\x1b\\a", {Key(0x1E, 'a')}},
   };
   return cases;
+}
+
+// The replies of real terminals to the host's queries and to others' (a multiplexer or a
+// shell may have asked), as they send them.
+const std::vector<Case>& Replies() {
+  static const std::vector<Case> replies = {
+      // xterm, asked with BEL: it answers with BEL.
+      {"\x1b]4;1;rgb:cdcd/0000/0000\x07", {Palette(1, "rgb:cdcd/0000/0000")}},
+      {"\x1b]11;rgb:ffff/ffff/ffff\x07", {Background("rgb:ffff/ffff/ffff")}},
+      {"\x1b[?2026;0$y", {Synchronized(false)}},
+      {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {Attributes()}},
+      {"\x1b[>41;379;0c", {}},                // secondary attributes
+      {"\x1bP1$r0m\x1b\\", {}},               // DECRQSS
+      {"\x1bP1+r6b637531=1b4f41\x1b\\", {}},  // XTGETTCAP
+      // rxvt-unicode ends a string with a lone ESC, before its next reply or none.
+      {"\x1b]4;0;rgb:0000/0000/0000\x1b\x1b]4;1;rgb:cdcd/0000/0000\x1b\x1b[?1;2c",
+       {Palette(0, "rgb:0000/0000/0000"), Palette(1, "rgb:cdcd/0000/0000"), Attributes()}},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\x1b[?1;2c",
+       {Background("rgb:0000/0000/0000"), Attributes()}},
+      // kitty and others end strings with ST.
+      {"\x1b]4;1;rgb:cc/04/03\x1b\\", {Palette(1, "rgb:cc/04/03")}},
+      {"\x1b[?2026;2$y", {Synchronized(true)}},
+      {"\x1b[?62;c", {Attributes()}},
+      {"\x1b[?0u", {}},            // keyboard protocol flags
+      {"\x1b_Gi=1;OK\x1b\\", {}},  // APC: graphics protocol
+      {"\x1b_Gi=1;OK\x07", {}},
+      // tmux and screen.
+      {"\x1b[?1;2c", {Attributes()}},
+      {"\x1b[>84;0;0c", {}},
+      {"\x1bP>|tmux 3.3a\x1b\\", {}},  // XTVERSION
+      // Cursor position reports and mode reports, also without the private marker.
+      {"\x1b[24;80R", {}},
+      {"\x1b[1;1R", {}},
+      {"\x1b[1;80R", {}},
+      {"\x1b[?24;80;1R", {}},
+      {"\x1b[4;2$y", {}},
+      {"\x1b[8;30;80t", {}},  // window size report
+  };
+  return replies;
+}
+
+// Every split of `bytes` into two reads gives what the whole gives.
+void ExpectSameForEverySplit(const std::string& bytes) {
+  const std::vector<TerminalInput> whole = Decode(bytes);
+  for (size_t split = 1; split < bytes.size(); ++split) {
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    decoder.Feed(bytes.substr(0, split), out);
+    decoder.Feed(bytes.substr(split), out);
+    EXPECT_EQ(out, whole) << Printable(bytes) << " split at " << split;
+  }
+}
+
+TEST(TerminalKeyDecoder, RepliesAreNeverKeysWholeOrByteByByteBetweenKeys) {
+  for (const Case& reply : Replies()) {
+    const std::string bytes = "a" + reply.bytes + "b";
+    std::vector<TerminalInput> expected = {Key(0x1E, 'a')};
+    expected.insert(expected.end(), reply.expected.begin(), reply.expected.end());
+    expected.push_back(Key(0x30, 'b'));
+    EXPECT_EQ(Decode(bytes), expected) << Printable(bytes);
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    for (const char byte : bytes) decoder.Feed(std::string(1, byte), out);
+    EXPECT_EQ(out, expected) << Printable(bytes);
+    EXPECT_FALSE(decoder.Pending()) << Printable(bytes);
+  }
+}
+
+TEST(TerminalKeyDecoder, AReplyLeftUnfinishedWhenTheTimeRunsOutGivesNoKey) {
+  // The last reply of a terminal that ends strings with a lone ESC, and replies cut off.
+  for (const std::string bytes : {"\x1b]4;15;rgb:ffff/ffff/ffff\x1b", "\x1b]11;rgb:ff", "\x1bP1$r0",
+                                  "\x1b[?64;1", "\x1b_Gi=1"}) {
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    decoder.Feed(bytes, out);
+    decoder.Expire(out);
+    EXPECT_EQ(out, std::vector<TerminalInput>{}) << Printable(bytes);
+  }
+}
+
+TEST(TerminalKeyDecoder, GivesTheSameForEverySplitIntoTwoReads) {
+  std::string all = "x";
+  for (const Case& c : Cases()) all += c.bytes;
+  for (const Case& c : Replies()) all += c.bytes;
+  ExpectSameForEverySplit(all);
+  // An overlong sequence broken by a parameter after its intermediate: dropped whole.
+  const std::string overlong = "\x1b[" + std::string(70, '1') + "!1A" + "z";
+  EXPECT_EQ(Decode(overlong), std::vector<TerminalInput>{Key(0x2C, 'z')});
+  ExpectSameForEverySplit(overlong);
+  ExpectSameForEverySplit("\x1b[" + std::string(63, '1') + "~z\x1b]4;1;" + std::string(511, 'f') +
+                          "\x07z");
 }
 
 TEST(TerminalKeyDecoder, DecodesEachSequenceWhole) {

@@ -7,11 +7,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -26,10 +28,17 @@ namespace {
 
 const std::string kBinary = ADINTRO_BINARY;
 
+enum class Output { kTerminal, kFile, kPipe, kOtherPty };
+
 struct PtyOptions {
   std::vector<std::string> environment;  // NAME=value, besides ADINTRO_HOST=terminal
   bool answer_palette = true;            // answer the OSC 4 and mode 2026 queries
-  std::string standard_output;           // a file for standard output, else the terminal
+  std::string background;                // the answer to the OSC 11 query; none if empty
+  std::string reply_end = "\x1b\\";      // what ends an OSC reply
+  Output output = Output::kTerminal;     // where standard output goes
+  std::string standard_output;           // kFile: the file
+  bool background_job = false;           // the job is not the terminal's foreground job
+  int columns = 80, rows = 30;
 };
 
 // The palette entry colour this terminal reports for entry i.
@@ -50,18 +59,29 @@ class PtyRun {
  public:
   explicit PtyRun(const PtyOptions& options) : options_(options) {
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 30;
+    size.ws_col = uint16_t(options.columns);
+    size.ws_row = uint16_t(options.rows);
     int report[2];
     if (pipe(report) != 0) return;
     // The test may run with standard handles closed; the pty takes 0 to 2 in the child.
     for (int& fd : report) fd = AboveStandardHandles(fd);
+    if (options.output == Output::kPipe) {
+      int fds[2];
+      if (pipe(fds) != 0) return;
+      output_reader_ = AboveStandardHandles(fds[0]);
+      output_writer_ = AboveStandardHandles(fds[1]);
+    } else if (options.output == Output::kOtherPty) {
+      if (openpty(&output_reader_, &output_writer_, nullptr, nullptr, nullptr) != 0) return;
+      output_reader_ = AboveStandardHandles(output_reader_);
+      output_writer_ = AboveStandardHandles(output_writer_);
+    }
     shell_ = forkpty(&master_, nullptr, nullptr, &size);
     if (shell_ == 0) {
       close(report[0]);
       RunJob(report[1]);
     }
     close(report[1]);
+    if (output_writer_ >= 0) close(output_writer_);
     report_ = report[0];
     fcntl(master_, F_SETFL, O_NONBLOCK);
     tcgetattr(master_, &modes_before_);
@@ -78,6 +98,7 @@ class PtyRun {
     }
     if (master_ >= 0) close(master_);
     if (report_ >= 0) close(report_);
+    if (output_reader_ >= 0) close(output_reader_);
   }
 
   // Reads what the program sends, answering the probe, until `condition` holds or a
@@ -108,6 +129,42 @@ class PtyRun {
     }
     return false;
   }
+  // Reads to the end, or until the job stops: the job's exit code, 128 + the signal that
+  // ended it, or -2 when it stopped.
+  int FinishOrStop() {
+    for (int i = 0; i < 400; ++i) {
+      char event = 0;
+      if (read(report_, &event, 1) == 1 && event == 'S') return -2;
+      int status = 0;
+      if (waitpid(shell_, &status, WNOHANG) == shell_) {
+        while (Pump(50)) {
+        }
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exit_code_;
+      }
+      Pump(50);
+    }
+    return -3;
+  }
+  // The terminal's new size, as a user's resize sets it.
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = uint16_t(columns);
+    size.ws_row = uint16_t(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // What the job wrote to a pipe or another pty.
+  std::string StandardOutput() {
+    std::string got;
+    char buffer[4096];
+    pollfd p{output_reader_, POLLIN, 0};
+    while (poll(&p, 1, 100) == 1) {
+      const ssize_t n = read(output_reader_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, size_t(n));
+    }
+    return got;
+  }
   // Reads to the end; the job's exit code, or 128 + the signal that ended it.
   int Finish() {
     while (Pump(50)) {
@@ -134,14 +191,22 @@ class PtyRun {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       setpgid(0, 0);
-      signal(SIGTTOU, SIG_IGN);
-      tcsetpgrp(0, getpgrp());
-      signal(SIGTTOU, SIG_DFL);
-      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "COLORTERM"}) unsetenv(name);
+      if (!options_.background_job) {
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(0, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+      }
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "LC_ALL", "LC_CTYPE"}) {
+        unsetenv(name);
+      }
       setenv("ADINTRO_HOST", "terminal", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("TERM", "xterm-256color", 1);
       for (const std::string& variable : options_.environment) putenv(strdup(variable.c_str()));
-      if (!options_.standard_output.empty()) {
+      if (options_.output == Output::kFile) {
         dup2(open(options_.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      } else if (options_.output != Output::kTerminal) {
+        dup2(output_writer_, 1);
       }
       for (int fd = 3; fd < 256; ++fd) close(fd);
       execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
@@ -184,8 +249,11 @@ class PtyRun {
     std::string reply;
     if (options_.answer_palette) {
       for (int i = 0; i < 16; ++i)
-        reply += "\x1b]4;" + std::to_string(i) + ";" + EntryColour(i) + "\x1b\\";
+        reply += "\x1b]4;" + std::to_string(i) + ";" + EntryColour(i) + options_.reply_end;
       reply += "\x1b[?2026;2$y";
+    }
+    if (!options_.background.empty()) {
+      reply += "\x1b]11;" + options_.background + options_.reply_end;
     }
     reply += "\x1b[?62;22c";
     Send(reply);
@@ -193,6 +261,7 @@ class PtyRun {
 
   PtyOptions options_;
   int master_ = -1, report_ = -1;
+  int output_reader_ = -1, output_writer_ = -1;  // kPipe, kOtherPty
   pid_t shell_ = -1, job_ = -1;
   termios modes_before_{};
   std::string output_;
@@ -239,8 +308,23 @@ bool IsPaletteSequence(const std::string& s) {
          digits(2, true) && take("/") && digits(2, true) && take("\x1b\\") && i == s.size();
 }
 
+// Every end of synchronized output follows its begin, and every begin gets its end.
+bool SynchronizedInPairs(const std::string& out) {
+  bool open = false;
+  for (size_t at = out.find("\x1b[?2026"); at != std::string::npos;
+       at = out.find("\x1b[?2026", at + 1)) {
+    const char kind = at + 8 < out.size() ? out[at + 8] : 0;
+    if (kind != 'h' && kind != 'l') continue;
+    if ((kind == 'h') == open) return false;
+    open = kind == 'h';
+  }
+  return !open;
+}
+
 TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack) {
-  PtyRun run(PtyOptions{});
+  PtyOptions options;
+  options.background = "rgb:ffff/eeee/dddd";
+  PtyRun run(options);
   ASSERT_TRUE(run.WaitFor("\x1b[?1049h"));
   // The fade of the picture's colours: frames of one OSC 4 sequence each and no cell.
   const std::string fade_frame = "\x1b[?2026h\x1b]4;1;rgb:";
@@ -250,8 +334,12 @@ TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack
   for (size_t at = 0; (at = fade.find("\x1b[?2026h", at)) != std::string::npos; ++frames) {
     const size_t end = fade.find("\x1b[?2026l", at);
     if (end == std::string::npos) break;
+    // Ended by a sequence that changes nothing and makes xterm show the change.
+    const std::string repaint = "\x1b[22m";
     const std::string frame = fade.substr(at + 8, end - at - 8);
-    EXPECT_TRUE(IsPaletteSequence(frame)) << frames;
+    ASSERT_GE(frame.size(), repaint.size());
+    EXPECT_EQ(frame.substr(frame.size() - repaint.size()), repaint) << frames;
+    EXPECT_TRUE(IsPaletteSequence(frame.substr(0, frame.size() - repaint.size()))) << frames;
     at = end;
   }
   EXPECT_GE(frames, 19u);
@@ -269,8 +357,24 @@ TEST(TerminalPty, InPaletteModeAFadeIsPaletteSequencesOnlyAndThePaletteIsPutBack
   const size_t restored = out.rfind(restore, leave);
   ASSERT_NE(restored, std::string::npos);
   EXPECT_EQ(out.find("\x1b]4;", restored + restore.size()), std::string::npos);
-  EXPECT_LT(out.rfind("\x1b[?2026h"), out.rfind("\x1b[?2026l"));  // no frame left open
+  EXPECT_TRUE(SynchronizedInPairs(out));
   EXPECT_NE(out.find("\x1b[?25h", restored), std::string::npos);
+  // The default background followed entry 0 and is put back.
+  EXPECT_NE(out.find("\x1b]4;0;rgb:00/00/00\x1b\\\x1b]11;rgb:00/00/00\x1b\\"), std::string::npos);
+  EXPECT_NE(out.find("\x1b]11;rgb:ffff/eeee/dddd\x1b\\", restored), std::string::npos);
+}
+
+// rxvt-unicode ends its replies with a lone ESC: a reply, no Esc key.
+TEST(TerminalPty, RepliesEndedByALoneEscAreRepliesAndNoKey) {
+  PtyOptions options;
+  options.reply_end = "\x1b";
+  options.background = "rgb:0000/0000/0000";
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), "\x1b]4;1;rgb:") >= 20; }));
+  EXPECT_EQ(run.Output().find("\x1b[?1049l"), std::string::npos);  // still running
+  run.Send("\x1b");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_NE(run.Output().find("\x1b]4;15;" + EntryColour(15) + "\x1b\\"), std::string::npos);
 }
 
 TEST(TerminalPty, WithoutPaletteAnswersTheColoursAre24BitWhenColortermSaysSo) {
@@ -297,6 +401,7 @@ TEST(TerminalPty, WithoutPaletteAnswersTheColoursAre24BitWhenColortermSaysSo) {
 TEST(TerminalPty, StandardOutputToAFileGetsTheClosingTextAndTheTerminalThePicture) {
   const std::string path = ::testing::TempDir() + "/terminal_stdout.txt";
   PtyOptions options;
+  options.output = Output::kFile;
   options.standard_output = path;
   PtyRun run(options);
   ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
@@ -356,6 +461,172 @@ TEST(TerminalPty, StoppedTheTerminalIsGivenBackAndContinuedItIsTakenAndRedrawn) 
   run.Send("\x1b");
   EXPECT_EQ(run.Finish(), 0);
   EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+}
+
+// A Ctrl-C still waiting when the closing text is written ends the program with 255 only
+// when standard output is the terminal the intro runs in.
+TEST(TerminalPty, ACtrlCWaitingAtTheEndGives255OnlyWhenStandardOutputIsThisTerminal) {
+  const std::string path = ::testing::TempDir() + "/terminal_ctrl_c.txt";
+  const struct {
+    Output output;
+    int exit_code;
+  } cases[] = {
+      {Output::kTerminal, 255}, {Output::kFile, 0}, {Output::kPipe, 0}, {Output::kOtherPty, 0}};
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.output = c.output;
+    options.standard_output = path;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("\x1b[?2026l")) << int(c.output);
+    run.Send("M");
+    ASSERT_TRUE(run.WaitFor("programmed")) << int(c.output);
+    run.Send("\r\x03");
+    EXPECT_EQ(run.Finish(), c.exit_code) << int(c.output);
+    if (c.output == Output::kPipe || c.output == Output::kOtherPty) {
+      EXPECT_NE(run.StandardOutput().find("Coded by"), std::string::npos) << int(c.output);
+    }
+  }
+}
+
+// A terminal that stops reading at the end still gets the restore, after whatever it read
+// of the frames.
+TEST(TerminalPty, ATerminalThatStopsReadingStillGetsTheRestore) {
+  PtyOptions options;
+  options.answer_palette = false;  // 24-bit colour: every fade step redraws the picture
+  options.environment = {"COLORTERM=truecolor"};
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[38;2;"));
+  sleep(2);  // the terminal's buffer fills up
+  run.Send("\x1b");
+  sleep(3);  // longer than any wait of the program for it
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+  const std::string& out = run.Output();
+  const size_t leave = out.rfind("\x1b[0m\x1b[?25h\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_EQ(out.find("\x1b[38;2;", leave), std::string::npos);     // no frame after it
+  EXPECT_NE(out.find("\x1b[H\x1b[2J", leave), std::string::npos);  // then the text screen
+}
+
+// Started in the background it never takes the terminal; a stop request ends it with 255
+// instead of the terminal stopping it for setting modes.
+TEST(TerminalPty, InTheBackgroundAStopRequestEndsWith255) {
+  PtyOptions options;
+  options.background_job = true;
+  PtyRun run(options);
+  usleep(500'000);
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.FinishOrStop(), 255);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+  EXPECT_EQ(run.Output().find("\x1b[?1049h"), std::string::npos);
+}
+
+// The request to enlarge the terminal fits any width down to 20 columns and cuts no number;
+// the intro waits for it, and Esc there leaves with 255 and the terminal as it was.
+TEST(TerminalPty, ATooSmallTerminalWaitsWithTheRequestAndEscLeaves) {
+  for (const int columns : {79, 60, 45, 30, 20, 12}) {
+    PtyOptions options;
+    options.columns = columns;
+    options.rows = 24;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("\x1b[2J\x1b[H")) << columns;
+    ASSERT_TRUE(run.WaitFor("80 x 30")) << columns;
+    usleep(300'000);
+    run.WaitUntil([] { return true; });
+    const std::string& out = run.Output();
+    const size_t at = out.rfind("\x1b[2J\x1b[H") + 7;
+    const std::string request = out.substr(at, out.find('\x1b', at) - at);
+    EXPECT_LE(request.size(), size_t(columns)) << request;
+    if (request.find("(now") != std::string::npos) {
+      EXPECT_NE(request.find("(now " + std::to_string(columns) + " x 24)"), std::string::npos)
+          << request;
+    }
+    EXPECT_EQ(out.find("\x1b[?2026h"), std::string::npos) << columns;  // no frame
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 255) << columns;
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << columns;
+    EXPECT_EQ(run.Output().substr(run.Output().size() - 8), "\x1b[?1049l") << columns;
+  }
+}
+
+// The red component of palette entry 1 in the last fade frame of `out` that sets it.
+int LastEntry1(const std::string& out, size_t before = std::string::npos) {
+  const size_t at = out.rfind("\x1b]4;1;rgb:", before);
+  return at == std::string::npos ? -1 : std::stoi(out.substr(at + 10, 2), nullptr, 16);
+}
+
+// Made too small during the fades, the intro pauses: nothing is drawn and the PC's clock
+// stands still, so the fade goes on where it stopped.
+TEST(TerminalPty, ATooSmallTerminalPausesTheIntroWhereItWas) {
+  PtyRun run(PtyOptions{});
+  ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), "\x1b]4;1;rgb:") >= 10; }));
+  run.Resize(60, 20);
+  ASSERT_TRUE(run.WaitFor("enlarge"));
+  const size_t paused_at = run.Output().size();
+  const int before = LastEntry1(run.Output());
+  sleep(2);  // 60 fade steps of about 4 each
+  run.WaitUntil([] { return true; });
+  EXPECT_EQ(run.Output().find("\x1b]4;", paused_at), std::string::npos);
+  run.Resize(80, 30);
+  ASSERT_TRUE(run.WaitFor("\x1b]4;1;rgb:", paused_at));
+  const size_t resumed_at = run.Output().find("\x1b]4;1;rgb:", paused_at);
+  const int after = LastEntry1(run.Output(), resumed_at);
+  EXPECT_GE(before, after);
+  EXPECT_LE(before - after, 20) << before << " then " << after;
+  run.Send("\x1b");
+  EXPECT_EQ(run.Finish(), 0);
+}
+
+TEST(TerminalPty, SettingsAndTheLocale) {
+  // ADINTRO_COLOURS forces the colour mode; palette without answers resets the entries.
+  const struct {
+    const char* setting;
+    bool answer_palette;
+    const char* expected;
+  } modes[] = {{"ADINTRO_COLOURS=24bit", true, "\x1b[38;2;"},
+               {"ADINTRO_COLOURS=256", true, "\x1b[38;5;"},
+               {"ADINTRO_COLOURS=palette", false, "\x1b]4;1;rgb:"}};
+  for (const auto& m : modes) {
+    PtyOptions options;
+    options.environment = {m.setting};
+    options.answer_palette = m.answer_palette;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor(m.expected)) << m.setting;
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0) << m.setting;
+    if (!m.answer_palette) {
+      EXPECT_NE(run.Output().find("\x1b]104;15\x1b\\"), std::string::npos) << m.setting;
+    }
+  }
+  // A bad value and a terminal without cursor addressing: one line, nothing else sent.
+  const struct {
+    const char* setting;
+    int exit_code;
+    const char* says;
+  } refusals[] = {{"ADINTRO_COLOURS=16\x1b]0;pwned\x07", 2, "ADINTRO_COLOURS"},
+                  {"TERM=dumb", 1, "TERM=dumb"}};
+  for (const auto& r : refusals) {
+    PtyOptions options;
+    options.environment = {r.setting};
+    PtyRun run(options);
+    EXPECT_EQ(run.Finish(), r.exit_code) << r.setting;
+    const std::string& out = run.Output();
+    EXPECT_NE(out.find(r.says), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "\n"), 1u) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;  // the user's ESC is quoted
+  }
+  // Outside UTF-8 nothing above 7Fh is written, the closing picture neither.
+  PtyOptions options;
+  options.environment = {"LANG=C"};
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
+  run.Send("M");
+  ASSERT_TRUE(run.WaitFor("programmed"));
+  run.Send("\r");
+  EXPECT_EQ(run.Finish(), 0);
+  const std::string& out = run.Output();
+  EXPECT_NE(out.find("+--"), std::string::npos);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return uint8_t(c) < 0x80; }));
 }
 
 TEST(TerminalPty, WithoutATerminalOrADisplayItSaysSoInOneLineAndExitsWith1) {

@@ -355,7 +355,9 @@ TEST(TerminalRenderer, EveryFrameLeavesTheTerminalShowingEveryCell) {
   }
 }
 
-TEST(TerminalRenderer, AColourChangeInPaletteModeIsOneSequenceAndNoCell) {
+// xterm shows a palette change only once more output follows it: such a frame ends with a
+// sequence that changes nothing.
+TEST(TerminalRenderer, AColourChangeInPaletteModeIsOneSequenceAndNoCellAndMakesTheTerminalShowIt) {
   Frame frame;
   frame.Glyph('A', 0, 0, 1);
   frame.Glyph('B', 0, 1, 2);
@@ -367,7 +369,18 @@ TEST(TerminalRenderer, AColourChangeInPaletteModeIsOneSequenceAndNoCell) {
   frame.colours[4] = {1, 2, 3};              // shown nowhere: waits until something uses it
   EXPECT_EQ(Rendered(renderer, frame), "");
   frame.colours[1] = {0x12, 0xAB, 0xFF};
-  EXPECT_EQ(Rendered(renderer, frame), "\x1b[?2026h\x1b]4;1;rgb:12/ab/ff\x1b\\\x1b[?2026l");
+  EXPECT_EQ(Rendered(renderer, frame), "\x1b[?2026h\x1b]4;1;rgb:12/ab/ff\x1b\\\x1b[22m\x1b[?2026l");
+  // Without synchronized output, and with a default background that follows entry 0.
+  TerminalRenderer plain(ColourMode::kPalette, false);
+  plain.SetDefaultBackground(true);
+  plain.Place(0, 0);
+  const std::string first = Rendered(plain, frame);
+  EXPECT_NE(first.find("\x1b]4;0;rgb:00/00/00\x1b\\\x1b]11;rgb:00/00/00\x1b\\"), std::string::npos);
+  frame.colours[0] = {0x10, 0x20, 0x30};
+  frame.colours[2] = {0x40, 0x50, 0x60};
+  EXPECT_EQ(Rendered(plain, frame),
+            "\x1b]4;0;rgb:10/20/30\x1b\\\x1b]11;rgb:10/20/30\x1b\\\x1b]4;2;rgb:40/50/60\x1b\\"
+            "\x1b[22m");
 }
 
 TEST(TerminalRenderer, AColourChangeIn24BitColourRedrawsTheCellsInThatColourOnly) {

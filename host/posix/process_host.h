@@ -23,6 +23,8 @@ class ProcessHost : public pc::Host {
 
   // Nanoseconds on the steady clock from this host's start to the PC clock `clock`.
   int64_t NanosecondsUntil(uint64_t clock);
+  // The PC's clock leaves out `nanoseconds` that just passed (a pause).
+  void ExcludeFromClock(int64_t nanoseconds) { start_ns_ += nanoseconds; }
 
  private:
   int64_t start_ns_;

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "host/posix/process_host.h"
 #include "host/common/text_screen.h"
+#include "host/posix/ascii_text.h"
+#include "host/posix/process_host.h"
 #include "pc/machine.h"
 
 void TextModeConsole::Begin() {
@@ -22,5 +23,6 @@ void TextModeConsole::Flush() {
   std::string out;
   AppendTeletypeForTerminal(out, std::string_view(written).substr(printed_), column_);
   printed_ = written.size();
+  if (ascii_) out = AsciiText(out);
   WriteAll(fd_, reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }

@@ -8,8 +8,10 @@
 
 class TextModeConsole {
  public:
-  // `tty_fd` is the terminal to print on, or -1 for none. The fd stays the caller's.
-  explicit TextModeConsole(int tty_fd) : fd_(tty_fd) {}
+  // `tty_fd` is the terminal to print on, or -1 for none. The fd stays the caller's. `ascii`:
+  // the terminal's character set is not UTF-8, so every character is printed as its ASCII
+  // stand-in.
+  explicit TextModeConsole(int tty_fd, bool ascii = false) : fd_(tty_fd), ascii_(ascii) {}
 
   // Text mode was set: clears the terminal and starts printing from the top.
   void Begin();
@@ -19,6 +21,7 @@ class TextModeConsole {
 
  private:
   int fd_;
+  bool ascii_;
   bool active_ = false;
   size_t printed_ = 0;
   int column_ = 0;

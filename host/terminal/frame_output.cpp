@@ -1,6 +1,5 @@
 #include "host/terminal/frame_output.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,8 @@ void FrameOutput::Send() {
   }
   rest_.clear();
   sent_ = 0;
+  frame_end_ = 0;
+  frame_begun_ = false;
 }
 
 bool FrameOutput::Ready() {
@@ -34,6 +35,8 @@ bool FrameOutput::WriteFrame(const std::string& frame) {
   const size_t written = n > 0 ? size_t(n) : 0;
   if (written < frame.size()) {
     rest_.assign(frame, written);
+    frame_end_ = rest_.size();
+    frame_begun_ = written > 0;
     Send();
   }
   return true;
@@ -44,15 +47,15 @@ void FrameOutput::WriteAlways(const std::string& bytes) {
   Send();
 }
 
-void FrameOutput::Drain(int timeout_ms) {
-  while (!Ready()) {
-    pollfd p{fd_, POLLOUT, 0};
-    const int n = poll(&p, 1, timeout_ms);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      rest_.clear();
-      sent_ = 0;
-      return;
-    }
+std::string FrameOutput::Abandon(std::string_view frame_end) {
+  std::string out;
+  if (HasRest() && (sent_ > 0 || frame_begun_)) {
+    out = "\x18";
+    if (FrameOpen()) out += frame_end;
   }
+  rest_.clear();
+  sent_ = 0;
+  frame_end_ = 0;
+  frame_begun_ = false;
+  return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class FrameOutput {
  public:
@@ -17,9 +18,12 @@ class FrameOutput {
   // Writes `bytes` after the kept rest; never skipped.
   void WriteAlways(const std::string& bytes);
   bool HasRest() const { return sent_ < rest_.size(); }
-  // Sends everything kept, waiting for the terminal up to `timeout_ms` between writes; a
-  // terminal that takes nothing for that long gets nothing more.
-  void Drain(int timeout_ms);
+  // True while the terminal has a frame's beginning and not yet its end.
+  bool FrameOpen() const { return HasRest() && sent_ < frame_end_ && (frame_begun_ || sent_ > 0); }
+  // Drops whatever is kept and returns what the terminal needs to be out of it again: CAN
+  // when a sequence may have been cut off, and then `frame_end` when a frame was; else
+  // nothing.
+  std::string Abandon(std::string_view frame_end);
 
  private:
   void Send();
@@ -27,4 +31,6 @@ class FrameOutput {
   int fd_;
   std::string rest_;
   size_t sent_ = 0;
+  size_t frame_end_ = 0;      // rest_ up to here is the rest of a frame
+  bool frame_begun_ = false;  // and the frame's first bytes were written
 };

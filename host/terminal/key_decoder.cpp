@@ -6,13 +6,10 @@
 
 namespace {
 
-using Skip = KeyDecoder::Skip;
+using State = KeyDecoder::State;
 
-constexpr char kEsc = 0x1B;
-constexpr char kBell = 0x07;
-// Longer sequences are no key and no reply of ours; they are dropped.
-constexpr size_t kMaxControlSequence = 64;
-constexpr size_t kMaxStringSequence = 512;
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBell = 0x07;
 
 // A key without a character: the scan codes the BIOS gives it alone and with Shift, Ctrl or
 // Alt held (character code 0 in every case).
@@ -154,6 +151,13 @@ int ParameterOr(const std::vector<int>& numbers, size_t i, int fallback) {
   return i < numbers.size() && numbers[i] >= 0 ? numbers[i] : fallback;
 }
 
+// A cursor position report, ESC [ row ; column R, has the form of F3 with modifiers, which
+// xterm sends as ESC [ 1 ; modifiers R (2 to 16); any other row or column is a report.
+bool IsPositionReport(const std::vector<int>& numbers) {
+  if (numbers.size() != 2 || numbers[0] < 0 || numbers[1] < 0) return false;
+  return numbers[0] != 1 || numbers[1] < 2 || numbers[1] > 16;
+}
+
 void InterpretCsi(std::string_view parameters, std::string_view intermediates, char final,
                   std::vector<TerminalInput>& out) {
   const char marker = parameters.empty() ? 0 : parameters[0];
@@ -171,6 +175,7 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
   if (!intermediates.empty() || (marker >= '<' && marker <= '?')) return;
   const std::vector<int> numbers = Parameters(parameters);
   const int modifiers = ParameterOr(numbers, 1, 1);
+  if (final == 'R' && IsPositionReport(numbers)) return;
   if (final == '~') {
     if (const ExtendedKey* key = FindNumbered(ParameterOr(numbers, 0, 0))) {
       EmitExtended(*key, modifiers, out);
@@ -180,168 +185,248 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
   }
 }
 
-// The parts of a control sequence after its introducer at `begin`: parameter bytes,
-// intermediate bytes, one final byte. Returns the bytes used; 0 when cut off.
-size_t ParseControlSequence(std::string_view s, size_t begin, bool ss3, Skip& skip,
-                            std::vector<TerminalInput>& out) {
-  size_t i = begin;
-  while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
-  const size_t parameters_end = i;
-  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
-  if (i == s.size()) {
-    if (s.size() <= kMaxControlSequence) return 0;
-    skip = Skip::kControlSequence;
-    return s.size();
+// The SS3 form of a key, ESC O final; some terminals put the modifiers of an SS3 key as its
+// only parameter: ESC O 5 P.
+void InterpretSs3(std::string_view parameters, char final, std::vector<TerminalInput>& out) {
+  const std::vector<int> numbers = Parameters(parameters);
+  if (const ExtendedKey* key = FindFinal(kFinalKeys, final)) {
+    EmitExtended(*key, ParameterOr(numbers, numbers.size() - 1, 1), out);
   }
-  if (s[i] < 0x40 || s[i] > 0x7E) return i;  // broken off: drop it, go on with this byte
-  if (i > kMaxControlSequence) return i + 1;
-  const std::string_view parameters = s.substr(begin, parameters_end - begin);
-  if (!ss3) {
-    InterpretCsi(parameters, s.substr(parameters_end, i - parameters_end), s[i], out);
-  } else if (parameters_end == i) {
-    // Some terminals put the modifiers of an SS3 key as its only parameter: ESC O 5 P.
-    const std::vector<int> numbers = Parameters(parameters);
-    if (const ExtendedKey* key = FindFinal(kFinalKeys, s[i])) {
-      EmitExtended(*key, ParameterOr(numbers, numbers.size() - 1, 1), out);
-    }
-  }
-  return i + 1;
 }
 
-size_t ParseCsi(std::string_view s, Skip& skip, std::vector<TerminalInput>& out) {
-  if (s.size() > 2 && s[2] == '[') {
-    if (s.size() < 4) return 0;
-    if (const ExtendedKey* key = FindFinal(kLinuxConsoleKeys, s[3])) EmitExtended(*key, 1, out);
-    return 4;
-  }
-  return ParseControlSequence(s, 2, false, skip, out);
-}
-
-size_t ParseSs3(std::string_view s, Skip& skip, std::vector<TerminalInput>& out) {
-  if (s.size() < 3) return 0;
-  if (s[2] < 0x20 || s[2] > 0x7E) {  // not a sequence: Alt+O, then this byte
-    EmitAlt('O', out);
-    return 2;
-  }
-  return ParseControlSequence(s, 2, true, skip, out);
-}
-
-// OSC 4 ; index ; colour, the reply to a palette query.
-void InterpretOsc(std::string_view text, std::vector<TerminalInput>& out) {
-  if (text.substr(0, 2) != "4;") return;
-  text.remove_prefix(2);
-  int index = 0;
+// A number of up to four digits at the start of `text`, then ';'; -1 when there is none.
+int LeadingNumber(std::string_view& text) {
+  int n = 0;
   size_t i = 0;
-  while (i < text.size() && i < 4 && text[i] >= '0' && text[i] <= '9') {
-    index = index * 10 + (text[i++] - '0');
+  while (i < text.size() && i < 4 && text[i] >= '0' && text[i] <= '9')
+    n = n * 10 + (text[i++] - '0');
+  if (i == 0 || i >= text.size() || text[i] != ';') return -1;
+  text.remove_prefix(i + 1);
+  return n;
+}
+
+// The body of an OSC string: OSC 4 ; index ; colour answers a palette query, OSC 11 ; colour
+// the query for the default background.
+void InterpretOsc(std::string_view text, std::vector<TerminalInput>& out) {
+  const int command = LeadingNumber(text);
+  if (command == 11 && !text.empty() && text != "?") {
+    Emit(TerminalInput::Kind::kBackgroundColour, out);
+    out.back().colour = std::string(text);
+    return;
   }
-  if (i == 0 || i >= text.size() || text[i] != ';' || i + 1 == text.size()) return;
+  if (command != 4) return;
+  const int index = LeadingNumber(text);
+  if (index < 0 || text.empty() || text == "?") return;
   Emit(TerminalInput::Kind::kPaletteColour, out);
   out.back().index = index;
-  out.back().colour = std::string(text.substr(i + 1));
+  out.back().colour = std::string(text);
 }
 
-// ESC ] text, ended by BEL or ESC \. Returns the bytes used; 0 when cut off.
-size_t ParseOsc(std::string_view s, Skip& skip, std::vector<TerminalInput>& out) {
-  for (size_t i = 2; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == kBell) {
-      if (i <= kMaxStringSequence) InterpretOsc(s.substr(2, i - 2), out);
-      return i + 1;
-    }
-    if (c == kEsc) {
-      if (i + 1 == s.size()) return 0;
-      if (s[i + 1] != '\\') return i;  // broken off by another sequence
-      if (i <= kMaxStringSequence) InterpretOsc(s.substr(2, i - 2), out);
-      return i + 2;
-    }
-    if (uint8_t(c) < 0x20) return i;
-  }
-  if (s.size() <= kMaxStringSequence) return 0;
-  skip = Skip::kString;
-  return s.size();
+bool IsParameterByte(uint8_t b) {
+  return b >= 0x30 && b <= 0x3F;
 }
-
-size_t ParseEscape(std::string_view s, Skip& skip, std::vector<TerminalInput>& out) {
-  if (s.size() < 2) return 0;
-  switch (s[1]) {
-    case '[':
-      return ParseCsi(s, skip, out);
-    case 'O':
-      return ParseSs3(s, skip, out);
-    case ']':
-      return ParseOsc(s, skip, out);
-    case '\\':  // the end of a string whose start was dropped
-      return 2;
-    default:
-      break;
-  }
-  if (s[1] >= 0x20 && s[1] <= 0x7E) {
-    EmitAlt(s[1], out);
-    return 2;
-  }
-  EmitKey(KeyForByte(0x1B), out);  // Esc, then whatever follows on its own
-  return 1;
+bool IsIntermediateByte(uint8_t b) {
+  return b >= 0x20 && b <= 0x2F;
 }
-
-// Decodes one key or sequence at the start of s. Returns the bytes used; 0 when cut off.
-size_t ParseOne(std::string_view s, Skip& skip, std::vector<TerminalInput>& out) {
-  const uint8_t byte = uint8_t(s[0]);
-  if (byte == uint8_t(kEsc)) return ParseEscape(s, skip, out);
-  if (byte < 0x80) {
-    EmitKey(KeyForByte(byte), out);
-    return 1;
-  }
-  char32_t code_point;
-  const int length = pc::DecodeUtf8(s, code_point);
-  if (length == 0) return 0;
-  if (length < 0) return 1;
-  const int code = pc::UnicodeToCp437(code_point);
-  if (code >= 0) EmitKey(KeystrokeForCharacter(uint8_t(code)), out);
-  return size_t(length);
-}
-
-// The bytes at the start of s that still belong to an overlong sequence being dropped;
-// ends `skip` when the sequence ends there.
-size_t Skipped(std::string_view s, Skip& skip) {
-  size_t i = 0;
-  if (skip == Skip::kControlSequence) {
-    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
-    if (i == s.size()) return i;
-    if (s[i] >= 0x40 && s[i] <= 0x7E) ++i;  // its final byte
-  } else {
-    while (i < s.size() && uint8_t(s[i]) >= 0x20) ++i;
-    if (i == s.size()) return i;
-    if (s[i] == kBell) ++i;  // a final ESC \ is dropped as a stray string end
-  }
-  skip = Skip::kNone;
-  return i;
+bool IsFinalByte(uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
 }
 
 }  // namespace
 
+// One byte at a time, so that how the input is split into reads changes nothing: what a
+// byte means depends only on the state the bytes before it left.
 void KeyDecoder::Feed(std::string_view bytes, std::vector<TerminalInput>& out) {
-  pending_ += bytes;
-  const std::string_view s = pending_;
-  size_t pos = 0;
-  while (pos < s.size()) {
-    if (skip_ != Skip::kNone) {
-      pos += Skipped(s.substr(pos), skip_);
-      continue;
-    }
-    const size_t used = ParseOne(s.substr(pos), skip_, out);
-    if (used == 0) break;
-    pos += used;
+  for (const char c : bytes) Step(uint8_t(c), out);
+}
+
+void KeyDecoder::Start(State state) {
+  state_ = state;
+  body_.clear();
+  overlong_ = false;
+}
+
+void KeyDecoder::Keep(uint8_t byte, size_t limit) {
+  if (body_.size() < limit) {
+    body_ += char(byte);
+  } else {
+    overlong_ = true;
   }
-  pending_.erase(0, pos);
+}
+
+void KeyDecoder::Step(uint8_t byte, std::vector<TerminalInput>& out) {
+  switch (state_) {
+    case State::kGround:
+      if (byte == kEsc) {
+        Start(State::kEscape);
+      } else if (byte < 0x80) {
+        EmitKey(KeyForByte(byte), out);
+      } else {
+        Start(State::kCharacter);
+        StepCharacter(byte, out);
+      }
+      return;
+    case State::kCharacter:
+      StepCharacter(byte, out);
+      return;
+    case State::kEscape:
+      StepEscape(byte, out);
+      return;
+    case State::kControlSequence:
+    case State::kSs3:
+      StepControlSequence(byte, out);
+      return;
+    case State::kLinuxFunctionKey:
+      Start(State::kGround);
+      if (const ExtendedKey* key = FindFinal(kLinuxConsoleKeys, char(byte))) {
+        EmitExtended(*key, 1, out);
+      }
+      return;
+    case State::kOsc:
+    case State::kOtherString:
+      if (byte == kBell) {
+        EndString(out);
+      } else if (byte == kEsc) {
+        state_ = state_ == State::kOsc ? State::kOscEscape : State::kOtherStringEscape;
+      } else {
+        Keep(byte, kMaxStringSequence);
+      }
+      return;
+    case State::kOscEscape:
+    case State::kOtherStringEscape:
+      // ESC \ ends the string. Some terminals end it with a lone ESC, which is then followed
+      // by the next reply's ESC or by whatever comes next.
+      state_ = state_ == State::kOscEscape ? State::kOsc : State::kOtherString;
+      EndString(out);
+      if (byte == '\\') return;
+      Start(State::kEscape);
+      if (byte != kEsc) StepEscape(byte, out);
+      return;
+  }
+}
+
+void KeyDecoder::StepCharacter(uint8_t byte, std::vector<TerminalInput>& out) {
+  body_ += char(byte);
+  char32_t code_point;
+  const int length = pc::DecodeUtf8(body_, code_point);
+  if (length == 0) return;  // more to come
+  const std::string rest = length < 0 ? body_.substr(1) : "";
+  Start(State::kGround);
+  if (length > 0) {
+    const int code = pc::UnicodeToCp437(code_point);
+    if (code >= 0) EmitKey(KeystrokeForCharacter(uint8_t(code)), out);
+    return;
+  }
+  // Not a character: its first byte is dropped, the rest is read again.
+  for (const char c : rest) Step(uint8_t(c), out);
+}
+
+void KeyDecoder::StepEscape(uint8_t byte, std::vector<TerminalInput>& out) {
+  switch (byte) {
+    case '[':
+      Start(State::kControlSequence);
+      return;
+    case 'O':
+      Start(State::kSs3);
+      return;
+    case ']':
+      Start(State::kOsc);
+      return;
+    case 'P':  // DCS
+    case '_':  // APC
+      Start(State::kOtherString);
+      introducer_ = char(byte);
+      return;
+    case '\\':  // the end of a string whose start was dropped
+      Start(State::kGround);
+      return;
+    case kEsc:  // Esc, and a new sequence
+      EmitKey(KeyForByte(kEsc), out);
+      return;
+    default:
+      break;
+  }
+  Start(State::kGround);
+  if (byte >= 0x20 && byte <= 0x7E) {
+    EmitAlt(char(byte), out);
+    return;
+  }
+  EmitKey(KeyForByte(kEsc), out);  // Esc, then this byte on its own
+  Step(byte, out);
+}
+
+// Parameter bytes, intermediate bytes, one final byte. A sequence that breaks these rules or
+// grows too long is dropped whole, up to its final byte; a control character breaks it off
+// and counts on its own.
+void KeyDecoder::StepControlSequence(uint8_t byte, std::vector<TerminalInput>& out) {
+  const bool ss3 = state_ == State::kSs3;
+  if (state_ == State::kControlSequence && body_.empty() && byte == '[' && !overlong_) {
+    Start(State::kLinuxFunctionKey);
+    return;
+  }
+  if (IsParameterByte(byte)) {
+    if (!body_.empty() && IsIntermediateByte(uint8_t(body_.back()))) overlong_ = true;
+    Keep(byte, kMaxControlSequence);
+    return;
+  }
+  if (IsIntermediateByte(byte)) {
+    if (ss3) {  // not a sequence: Alt+O, then this byte
+      Start(State::kGround);
+      EmitAlt('O', out);
+      Step(byte, out);
+      return;
+    }
+    Keep(byte, kMaxControlSequence);
+    return;
+  }
+  const bool empty_ss3 = ss3 && body_.empty();
+  if (!IsFinalByte(byte)) {
+    Start(State::kGround);
+    if (empty_ss3) EmitAlt('O', out);
+    Step(byte, out);
+    return;
+  }
+  const bool dropped = overlong_;
+  const std::string body = std::move(body_);
+  Start(State::kGround);
+  if (dropped) return;
+  if (ss3) {
+    InterpretSs3(body, char(byte), out);
+    return;
+  }
+  size_t parameters_end = 0;
+  while (parameters_end < body.size() && IsParameterByte(uint8_t(body[parameters_end]))) {
+    ++parameters_end;
+  }
+  const std::string_view view = body;
+  InterpretCsi(view.substr(0, parameters_end), view.substr(parameters_end), char(byte), out);
+}
+
+void KeyDecoder::EndString(std::vector<TerminalInput>& out) {
+  if (state_ == State::kOsc && !overlong_) InterpretOsc(body_, out);
+  Start(State::kGround);
 }
 
 void KeyDecoder::Expire(std::vector<TerminalInput>& out) {
-  if (pending_ == "\x1b") {
-    EmitKey(KeyForByte(0x1B), out);
-  } else if (pending_.size() == 2 && pending_[0] == kEsc) {
-    EmitAlt(pending_[1], out);
+  switch (state_) {
+    case State::kEscape:
+      EmitKey(KeyForByte(kEsc), out);
+      break;
+    case State::kControlSequence:
+    case State::kSs3:
+    case State::kOsc:
+    case State::kOtherString:
+      // Only the introducer came: Alt with its key.
+      if (body_.empty() && !overlong_) {
+        const char introducer = state_ == State::kControlSequence ? '['
+                                : state_ == State::kSs3           ? 'O'
+                                : state_ == State::kOsc           ? ']'
+                                                                  : introducer_;
+        EmitAlt(introducer, out);
+      }
+      break;
+    default:
+      break;
   }
-  pending_.clear();
-  skip_ = Skip::kNone;
+  Start(State::kGround);
 }

@@ -1,8 +1,11 @@
 // What a terminal sends, as BIOS keystrokes: characters (ASCII and UTF-8) become their CP437
 // codes, the escape sequences of cursor, editing and function keys (CSI and SS3 forms, with
 // modifiers) become character 0 and an IBM scan code, ESC and a key is Alt with that key.
-// The terminal's replies to the host's own queries come out as replies, never as keys.
-// Malformed, unknown and overlong sequences are dropped without holding up what follows.
+// The terminal's replies come out as replies or not at all, never as keys: OSC, DCS and APC
+// strings (ended by BEL, ESC \ or a lone ESC), control sequences with a private marker
+// (device attributes, mode reports) and cursor position reports. Malformed, unknown and
+// overlong sequences are dropped whole without holding up what follows. Bytes are decoded
+// one at a time, so the keys are the same however the input is split into reads.
 #pragma once
 
 #include <string>
@@ -17,6 +20,7 @@ struct TerminalInput {
     kPaletteColour,       // reply to an OSC 4 query: palette entry `index` is `colour`
     kSynchronizedOutput,  // reply to the mode 2026 query: `supported`
     kDeviceAttributes,    // reply to the primary device attributes query
+    kBackgroundColour,    // reply to the OSC 11 query: the default background is `colour`
   };
   Kind kind = Kind::kKey;
   BiosKeystroke key;
@@ -28,20 +32,45 @@ struct TerminalInput {
 
 class KeyDecoder {
  public:
-  // An overlong sequence whose rest is being dropped.
-  enum class Skip { kNone, kControlSequence, kString };
+  // Where the decoder is: between keys, or inside a character or sequence.
+  enum class State {
+    kGround,
+    kCharacter,         // a UTF-8 character
+    kEscape,            // after ESC
+    kControlSequence,   // ESC [
+    kSs3,               // ESC O
+    kLinuxFunctionKey,  // ESC [ [
+    kOsc,               // ESC ]
+    kOscEscape,         // an ESC inside it
+    kOtherString,       // ESC P, ESC _
+    kOtherStringEscape,
+  };
 
   // Decodes `bytes` after whatever an earlier call left unfinished. A sequence cut off at the
-  // end is kept for the next call.
+  // end is finished by the next call.
   void Feed(std::string_view bytes, std::vector<TerminalInput>& out);
-  // True while kept bytes wait for the rest of a sequence, or the rest of an overlong one is
-  // being dropped.
-  bool Pending() const { return !pending_.empty() || skip_ != Skip::kNone; }
+  // True while a character or sequence is unfinished.
+  bool Pending() const { return state_ != State::kGround; }
   // No more bytes came in time: a lone ESC is the Esc key, ESC and one character is Alt with
-  // that key, anything else kept is dropped, and dropping ends.
+  // that key, anything else unfinished is dropped.
   void Expire(std::vector<TerminalInput>& out);
 
  private:
-  std::string pending_;
-  Skip skip_ = Skip::kNone;
+  // Longer sequences are no key and no reply of ours; they are dropped. Only this much of a
+  // sequence is kept.
+  static constexpr size_t kMaxControlSequence = 64;
+  static constexpr size_t kMaxStringSequence = 512;
+
+  void Step(uint8_t byte, std::vector<TerminalInput>& out);
+  void StepCharacter(uint8_t byte, std::vector<TerminalInput>& out);
+  void StepEscape(uint8_t byte, std::vector<TerminalInput>& out);
+  void StepControlSequence(uint8_t byte, std::vector<TerminalInput>& out);
+  void EndString(std::vector<TerminalInput>& out);
+  void Start(State state);
+  void Keep(uint8_t byte, size_t limit);
+
+  State state_ = State::kGround;
+  std::string body_;       // the sequence's bytes after its introducer, up to the limit
+  bool overlong_ = false;  // past the limit or malformed: dropped when it ends
+  char introducer_ = 0;    // kOtherString: P or _
 };

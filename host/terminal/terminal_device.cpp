@@ -1,8 +1,8 @@
 #include "host/terminal/terminal_device.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,10 +37,18 @@ void TerminalDevice::EnterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSANOW, &raw);
+  modes_changed_ = true;
 }
 
 void TerminalDevice::RestoreModes() {
+  if (!modes_changed_) return;
+  sigset_t tty_output, before;
+  sigemptyset(&tty_output);
+  sigaddset(&tty_output, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &tty_output, &before);
   tcsetattr(fd_, TCSANOW, &saved_);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  modes_changed_ = false;
 }
 
 void TerminalDevice::SetNonBlocking(bool on) {
@@ -58,7 +66,8 @@ bool TerminalDevice::InForeground() const {
   return tcgetpgrp(fd_) == getpgrp();
 }
 
-bool TerminalDevice::IsSameTerminal(int fd) const {
-  struct stat a, b;
-  return isatty(fd) && fstat(fd, &a) == 0 && fstat(fd_, &b) == 0 && a.st_rdev == b.st_rdev;
+// /dev/tty itself is one device node for every terminal, so its device number tells
+// nothing; a terminal knows the session it is the controlling terminal of.
+bool TerminalDevice::IsControllingTerminal(int fd) {
+  return isatty(fd) && tcgetsid(fd) == getsid(0);
 }

@@ -22,7 +22,8 @@ class TerminalDevice {
   // No echo, no line editing, no signals or flow control from keys (Ctrl-C arrives as
   // character 3, Ctrl-Z as 26), no output processing.
   void EnterRawMode();
-  // The modes as they were when the terminal was opened.
+  // The modes as they were when the terminal was opened, if they were changed; also from a
+  // background process group, which the terminal would otherwise stop (SIGTTOU).
   void RestoreModes();
   // Writes from the host never wait while a frame may be skipped instead.
   void SetNonBlocking(bool on);
@@ -34,10 +35,12 @@ class TerminalDevice {
   // True when this process's group is the terminal's foreground group, so that it may set
   // modes and read keys without being stopped.
   bool InForeground() const;
-  // True when `fd` is this same terminal.
-  bool IsSameTerminal(int fd) const;
+  // True when `fd` is this terminal: a terminal that is the controlling terminal of this
+  // process's session.
+  static bool IsControllingTerminal(int fd);
 
  private:
   int fd_ = -1;
   termios saved_{};
+  bool modes_changed_ = false;
 };

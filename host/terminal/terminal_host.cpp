@@ -2,16 +2,21 @@
 // the steady clock. In mode 12h the host holds the terminal's graphics view (alternate
 // screen, hidden cursor, raw mode, the palette when it uses it); in text mode it has given
 // all of that back and prints the text screen on the main screen. Input, signals and the
-// rest of a frame the terminal could not take yet are all handled while the PC waits.
+// rest of a frame the terminal could not take yet are all handled while the PC waits. While
+// the terminal is too small for the grid, the PC waits with its clock standing still.
 #include "host/terminal/terminal_host.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/common/program.h"
@@ -31,21 +36,101 @@ namespace {
 constexpr int kProbeTimeoutMs = 500;
 // How long the rest of an escape sequence may take to come; a lone ESC is the Esc key then.
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
-// How long leaving the graphics view waits for a terminal that takes no output.
-constexpr int kDrainTimeoutMs = 2000;
+constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
+
+// A user's value in a message: bytes that are no printable ASCII as \xNN.
+std::string Quoted(const char* value) {
+  std::string out;
+  for (const char* p = value; *p; ++p) {
+    const uint8_t c = uint8_t(*p);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += char(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// ADINTRO_COLOURS: palette, 24bit or 256 forces a colour mode; unset or empty leaves it to
+// the probe.
+bool ColourSetting(std::optional<ColourMode>& forced) {
+  const char* value = std::getenv("ADINTRO_COLOURS");
+  if (value == nullptr || *value == 0) return true;
+  static constexpr struct {
+    const char* name;
+    ColourMode mode;
+  } kModes[] = {{"palette", ColourMode::kPalette},
+                {"24bit", ColourMode::kTrueColour},
+                {"256", ColourMode::kCube256}};
+  for (const auto& m : kModes) {
+    if (std::strcmp(value, m.name) == 0) {
+      forced = m.mode;
+      return true;
+    }
+  }
+  std::fprintf(stderr, "adintro: ADINTRO_COLOURS must be palette, 24bit or 256, not \"%s\"\n",
+               Quoted(value).c_str());
+  return false;
+}
+
+// Whether the locale's character set is UTF-8. A locale that is not installed still names
+// its character set.
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const std::string_view codeset = nl_langinfo(CODESET);
+    utf8 = codeset == "UTF-8";
+  } else {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || *value == 0) continue;
+      const std::string_view v = value;
+      utf8 = v.find("UTF-8") != v.npos || v.find("utf8") != v.npos || v.find("utf-8") != v.npos;
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+// The request for a larger terminal, as long as fits in `columns`: no number is ever cut.
+std::string SizeRequest(int columns, int rows) {
+  const std::string now = "(now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
+  const std::string forms[] = {
+      "adintro needs 80 x 30 characters: please enlarge the terminal " + now + ", or press Esc",
+      "adintro needs 80 x 30 characters: please enlarge the terminal " + now,
+      "Please enlarge the terminal to 80 x 30 " + now,
+      "Enlarge to 80 x 30 " + now,
+      "Enlarge to 80 x 30",
+      "80 x 30",
+  };
+  for (const std::string& form : forms) {
+    if (form.size() <= size_t(columns)) return form;
+  }
+  return "";
+}
 
 class TerminalHost : public ProcessHost {
  public:
-  TerminalHost(TerminalDevice& tty, const TerminalFeatures& features, KeyDecoder decoder,
-               std::vector<BiosKeystroke> typed)
+  TerminalHost(TerminalDevice& tty, const TerminalFeatures& features, bool ascii,
+               KeyDecoder decoder, std::vector<BiosKeystroke> typed)
       : tty_(tty),
         features_(features),
         renderer_(features.colour_mode, features.synchronized_output),
         output_(tty.fd()),
-        console_(tty.fd()),
+        console_(tty.fd(), ascii),
         decoder_(std::move(decoder)),
         typed_(std::move(typed)),
-        stdout_is_tty_(tty.IsSameTerminal(1)) {}
+        stdout_is_tty_(TerminalDevice::IsControllingTerminal(1)) {
+    renderer_.SetAscii(ascii);
+    renderer_.SetDefaultBackground(features.colour_mode == ColourMode::kPalette &&
+                                   !features.background.empty());
+  }
 
   void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t number) override;
@@ -67,6 +152,7 @@ class TerminalHost : public ProcessHost {
   bool OnSignal(int signal_number);
   void ReadKeys(bool& delivered);
   void Deliver(const std::vector<TerminalInput>& inputs, bool& delivered);
+  bool Paused() const { return holding_ && too_small_; }
 
   TerminalDevice& tty_;
   TerminalFeatures features_;
@@ -83,7 +169,9 @@ class TerminalHost : public ProcessHost {
   bool redraw_ = true;      // draw the next frame even if the PC's display did not change
   uint64_t drawn_pixels_ = 0, drawn_palette_ = 0;
   int64_t escape_deadline_ = 0;
-  std::string frame_;  // kept to spare an allocation per frame
+  int64_t pause_start_ = -1;  // when the pause began, on the steady clock; -1: none
+  bool leave_ = false;        // Esc or Ctrl-C while paused
+  std::string frame_;         // kept to spare an allocation per frame
 };
 
 void TerminalHost::WaitUntil(uint64_t deadline) {
@@ -94,7 +182,15 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
     return;
   }
   for (;;) {
-    int64_t wait = NanosecondsUntil(deadline);
+    // The PC's clock stands still while paused: the pause is cut out of the host's time.
+    const bool paused = Paused();
+    if (paused && pause_start_ < 0) pause_start_ = SteadyNanoseconds();
+    if (!paused && pause_start_ >= 0) {
+      ExcludeFromClock(SteadyNanoseconds() - pause_start_);
+      pause_start_ = -1;
+    }
+    constexpr int64_t kForever = INT64_MAX;
+    int64_t wait = paused ? kForever : NanosecondsUntil(deadline);
     const bool escape_pending = holding_ && decoder_.Pending();
     if (escape_pending) wait = std::min(wait, escape_deadline_ - SteadyNanoseconds());
     wait = std::max<int64_t>(wait, 0);
@@ -103,7 +199,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
     pollfd fds[2] = {{terminal_signals::Fd(), POLLIN, 0},
                      {tty_events ? tty_.fd() : -1, tty_events, 0}};
     const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
-    ppoll(fds, 2, &timeout, nullptr);
+    ppoll(fds, 2, wait == kForever ? nullptr : &timeout, nullptr);
 
     if (fds[0].revents & POLLIN) {
       while (const int signal_number = terminal_signals::Take()) {
@@ -113,7 +209,10 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
         }
       }
     }
-    if (fds[1].revents & POLLOUT) output_.Ready();
+    if (fds[1].revents & POLLOUT) {
+      output_.Ready();
+      terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
+    }
     if (fds[1].revents & POLLIN) ReadKeys(delivered);
     if (fds[1].revents & (POLLHUP | POLLERR)) {  // the terminal is gone
       pc::RequestStop();
@@ -124,7 +223,15 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
       decoder_.Expire(inputs);
       Deliver(inputs, delivered);
     }
-    if (delivered || NanosecondsUntil(deadline) <= 0) return;
+    if (leave_) {
+      pc::RequestStop();
+      return;
+    }
+    if (Paused()) continue;
+    if (delivered || NanosecondsUntil(deadline) <= 0) {
+      if (pause_start_ >= 0) continue;  // the clock goes on first
+      return;
+    }
   }
 }
 
@@ -138,10 +245,15 @@ void TerminalHost::ReadKeys(bool& delivered) {
   Deliver(inputs, delivered);
 }
 
-// Keys go to the PC; the terminal's late answers to the probe go nowhere.
+// Keys go to the PC; the terminal's late answers to the probe go nowhere. While paused, Esc
+// and Ctrl-C leave and other keys are dropped: nothing of the intro is shown for them.
 void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
   for (const TerminalInput& input : inputs) {
     if (input.kind != TerminalInput::Kind::kKey) continue;
+    if (Paused()) {
+      leave_ = leave_ || input.key.character == 0x1B || input.key.character == 0x03;
+      continue;
+    }
     pc::KeyboardInterrupt(input.key.scan_code, input.key.character);
     delivered = true;
   }
@@ -183,6 +295,7 @@ void TerminalHost::OnRetrace(uint32_t) {
   frame_.clear();
   renderer_.Render(view, frame_);
   output_.WriteFrame(frame_);
+  terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
   drawn_pixels_ = view.pixel_generation;
   drawn_palette_ = view.palette_generation;
   redraw_ = false;
@@ -214,38 +327,47 @@ void TerminalHost::TakeView() {
   if (!tty_.InForeground()) return;
   tty_.EnterRawMode();
   tty_.SetNonBlocking(true);
-  terminal_signals::Arm(tty_.fd(), tty_.SavedModes(), "\x18" + RestoreSequence());
+  terminal_signals::Arm(tty_.fd(), tty_.SavedModes(), RestoreSequence(),
+                        features_.synchronized_output ? kFrameEnd : "");
   output_.WriteAlways("\x1b[?1049h\x1b[?25l");
   holding_ = true;
   PlaceGrid();
 }
 
+// What is still queued of frames is dropped (a terminal that stopped reading could hold it
+// up for ever), but the restore always goes out, in a write that waits for the terminal as
+// long as it is there.
 void TerminalHost::ReleaseView() {
   if (!holding_) return;
   holding_ = false;
-  // The rest of a frame first, so that the terminal is not left inside a sequence.
-  output_.WriteAlways(RestoreSequence());
-  output_.Drain(kDrainTimeoutMs);
+  const std::string restore =
+      output_.Abandon(features_.synchronized_output ? kFrameEnd : "") + RestoreSequence();
+  terminal_signals::SetFrameOpen(false);
   tty_.SetNonBlocking(false);
+  WriteAll(tty_.fd(), reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
   tty_.RestoreModes();
   terminal_signals::Disarm();
 }
 
-// Undoes what holding the view changed: synchronized output ended, the palette entries as
-// the terminal gave them, colours and cursor, the main screen.
+// Undoes what holding the view changed: the palette entries and the default background as
+// the terminal gave them (an entry it did not tell is reset to its default), colours and
+// cursor, the main screen.
 std::string TerminalHost::RestoreSequence() const {
   std::string s;
-  if (features_.synchronized_output) s += "\x1b[?2026l";
   if (features_.colour_mode == ColourMode::kPalette) {
     for (int i = 0; i < 16; ++i) {
-      s += "\x1b]4;" + std::to_string(i) + ";" + features_.palette[size_t(i)] + "\x1b\\";
+      const std::string& colour = features_.palette[size_t(i)];
+      s += colour.empty() ? "\x1b]104;" + std::to_string(i)
+                          : "\x1b]4;" + std::to_string(i) + ";" + colour;
+      s += "\x1b\\";
     }
+    if (!features_.background.empty()) s += "\x1b]11;" + features_.background + "\x1b\\";
   }
   return s + "\x1b[0m\x1b[?25h\x1b[?1049l";
 }
 
-// Centres the 80 x 30 grid, or asks in one line for a larger terminal. A terminal that does
-// not tell its size gets the grid at its top left.
+// Centres the 80 x 30 grid, or asks in one line for a larger terminal, which pauses the PC.
+// A terminal that does not tell its size gets the grid at its top left.
 void TerminalHost::PlaceGrid() {
   TerminalDevice::Size size = tty_.WindowSize();
   if (size.columns == 0 || size.rows == 0) size = {pc::kTextColumns, pc::kGraphicsRows};
@@ -255,17 +377,23 @@ void TerminalHost::PlaceGrid() {
     renderer_.Place((size.rows - pc::kGraphicsRows) / 2, (size.columns - pc::kTextColumns) / 2);
     return;
   }
-  std::string request = "adintro needs 80 x 30 characters: please enlarge the terminal (now " +
-                        std::to_string(size.columns) + " x " + std::to_string(size.rows) + ")";
-  request.resize(std::min(request.size(), size_t(size.columns)));
-  output_.WriteAlways("\x1b[0m\x1b[2J\x1b[H" + request);
+  output_.WriteAlways("\x1b[0m\x1b[2J\x1b[H" + SizeRequest(size.columns, size.rows));
 }
 
 }  // namespace
 
 int RunInTerminal(const std::string& command_line) {
+  std::optional<ColourMode> forced_colours;
+  if (!ColourSetting(forced_colours)) return 2;
   TerminalDevice tty;
   std::string why;
+  const char* term = std::getenv("TERM");
+  if (term && std::strcmp(term, "dumb") == 0) {
+    std::fprintf(stderr,
+                 "adintro: no terminal to show the intro in (TERM=dumb cannot move the "
+                 "cursor)\n");
+    return 1;
+  }
   if (!tty.Open(why)) {
     std::fprintf(stderr, "adintro: no terminal to show the intro in (%s)\n", why.c_str());
     return 1;
@@ -279,11 +407,12 @@ int RunInTerminal(const std::string& command_line) {
   TerminalFeatures features;
   if (tty.InForeground()) {
     tty.EnterRawMode();
-    terminal_signals::Arm(tty.fd(), tty.SavedModes(), "");
+    terminal_signals::Arm(tty.fd(), tty.SavedModes(), "", "");
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
                              std::getenv("COLORTERM"), decoder, typed);
   }
-  TerminalHost host(tty, features, std::move(decoder), std::move(typed));
+  if (forced_colours) features.colour_mode = *forced_colours;
+  TerminalHost host(tty, features, !LocaleIsUtf8(), std::move(decoder), std::move(typed));
   const int code = RunIntro(host, command_line);
   host.Finish();
   tty.RestoreModes();

@@ -13,7 +13,10 @@ namespace {
 
 std::string Queries() {
   std::string q;
-  for (int i = 0; i < 16; ++i) q += "\x1b]4;" + std::to_string(i) + ";?\x1b\\";
+  // BEL ends the OSC queries: every terminal that answers them knows that form, and some
+  // answer a query ended by ESC \ with a reply ended by a lone ESC.
+  for (int i = 0; i < 16; ++i) q += "\x1b]4;" + std::to_string(i) + ";?\a";
+  q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
   q += "\x1b[c";        // primary device attributes
   return q;
@@ -53,6 +56,9 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
             features.palette[size_t(input.index)] = input.colour;
             answered.set(size_t(input.index));
           }
+          break;
+        case TerminalInput::Kind::kBackgroundColour:
+          if (input.colour.size() <= 64) features.background = input.colour;
           break;
         case TerminalInput::Kind::kSynchronizedOutput:
           features.synchronized_output = input.supported;

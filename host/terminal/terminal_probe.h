@@ -1,7 +1,7 @@
 // What the terminal can do, asked once at the start: its palette entries 0 to 15 (OSC 4
-// queries), synchronized output (the DECRQM query for mode 2026), and last the primary
-// device attributes, which nearly every terminal answers after the others, so that its
-// answer ends the wait. Multiplexers may answer that one without passing the others on.
+// queries), its default background (OSC 11), synchronized output (the DECRQM query for mode 2026),
+// and last the primary device attributes, which nearly every terminal answers after the others, so
+// that its answer ends the wait. Multiplexers may answer that one without passing the others on.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@ struct TerminalFeatures {
   ColourMode colour_mode = ColourMode::kCube256;
   bool synchronized_output = false;
   std::array<std::string, 16> palette;  // kPalette: the entries as the terminal gave them
+  std::string background;               // the default background as it gave it, or empty
 };
 
 // Asks on `fd` (in raw mode) and reads the answers through `decoder` for up to `timeout_ms`,

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
+#include "host/posix/ascii_text.h"
 #include "pc/cp437.h"
 
 namespace {
@@ -53,6 +55,21 @@ void AppendCsi(std::string& out, std::initializer_list<int> numbers, char final)
   }
   out += final;
 }
+
+// rgb:rr/gg/bb, the colour form of OSC 4 and OSC 11.
+void AppendRgb(std::string& out, const pc::Rgb& c) {
+  out += "rgb:";
+  const uint8_t components[3] = {c.r, c.g, c.b};
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) out += '/';
+    out += kHexDigits[components[k] >> 4];
+    out += kHexDigits[components[k] & 0x0F];
+  }
+}
+
+// Some terminals (xterm) show a palette change only once more output follows it; this
+// sequence changes nothing (the renderer sets neither bold nor faint).
+constexpr std::string_view kRepaint = "\x1b[22m";
 
 uint64_t Load8(const uint8_t* p) {
   uint64_t v;
@@ -126,14 +143,14 @@ void TerminalRenderer::AppendPaletteChanges(const pc::DisplayView& view, std::st
     const pc::Rgb& c = view.colours[size_t(i)];
     out += "\x1b]4;";
     AppendNumber(out, i);
-    out += ";rgb:";
-    const uint8_t components[3] = {c.r, c.g, c.b};
-    for (int k = 0; k < 3; ++k) {
-      if (k > 0) out += '/';
-      out += kHexDigits[components[k] >> 4];
-      out += kHexDigits[components[k] & 0x0F];
-    }
+    out += ';';
+    AppendRgb(out, c);
     out += "\x1b\\";
+    if (i == 0 && default_background_) {
+      out += "\x1b]11;";
+      AppendRgb(out, c);
+      out += "\x1b\\";
+    }
     entries_[size_t(i)] = c;
     entries_known_ |= bit;
   }
@@ -152,6 +169,14 @@ void TerminalRenderer::AppendColour(uint32_t key, bool background, std::string& 
     case ColourMode::kCube256:
       AppendCsi(out, {layer + 8, 5, int(key)}, 'm');
       return;
+  }
+}
+
+void TerminalRenderer::AppendCharacter(char32_t character, std::string& out) const {
+  if (ascii_) {
+    out += AsciiStandIn(character);
+  } else {
+    pc::AppendUtf8(out, character);
   }
 }
 
@@ -205,7 +230,7 @@ void TerminalRenderer::AppendChangedCells(const std::vector<int>& candidates,
       }
       AppendMove(i, out);
       const char32_t character = cells_[size_t(i)].character;
-      pc::AppendUtf8(out, character);
+      AppendCharacter(character, out);
       shown_[size_t(i)] = {character, key};
       // Past the grid's last column the terminal may hold the cursor there to wrap; no cell
       // lies to the right of it, so the next cell is always reached by an absolute move.
@@ -227,6 +252,7 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
   if (synchronized_) out += "\x1b[?2026h";
   const size_t content = out.size();
   if (mode_ == ColourMode::kPalette) AppendPaletteChanges(view, out);
+  const size_t palette_end = out.size();
   // Every cell is looked at after a clear or when a colour key changed; else only those
   // whose pixels changed.
   bool every_cell = keys != keys_;
@@ -246,6 +272,7 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
   AppendChangedCells(every_cell ? all_cells_ : dirty_, keys, out);
   dirty_.clear();
   keys_ = keys;
+  if (out.size() == palette_end && palette_end != content) out += kRepaint;
   if (out.size() == content) {
     out.resize(start);
   } else if (synchronized_) {

@@ -1,7 +1,8 @@
 // The frames of mode 12h on a terminal: the 80 x 30 grid of cells (cell.h) at a place on the
 // terminal's screen. Each frame sends only the cells that differ from what the terminal
 // shows, one colour after another, with the shortest cursor moves, inside synchronized
-// output (mode 2026) when the terminal has it.
+// output (mode 2026) when the terminal has it. A frame that changes only the palette ends
+// with a sequence that makes every terminal show the change.
 #pragma once
 
 #include <array>
@@ -28,6 +29,11 @@ class TerminalRenderer {
   // terminal shows is then unknown: the next frame clears it and draws every cell, and sets
   // every palette entry it uses.
   void Place(int top, int left);
+  // kPalette: the terminal's default background (OSC 11) follows palette entry 0, so that the
+  // whole terminal looks like the monitor.
+  void SetDefaultBackground(bool on) { default_background_ = on; }
+  // Each character as its ASCII stand-in (ascii_text.h), for a terminal without UTF-8.
+  void SetAscii(bool on) { ascii_ = on; }
   // Appends to `out` what turns the terminal's picture into `view` (mode 12h); nothing when
   // it shows that already.
   void Render(const pc::DisplayView& view, std::string& out);
@@ -46,11 +52,14 @@ class TerminalRenderer {
   void AppendPaletteChanges(const pc::DisplayView& view, std::string& out);
   void AppendColour(uint32_t key, bool background, std::string& out);
   void AppendMove(int cell, std::string& out);
+  void AppendCharacter(char32_t character, std::string& out) const;
   void AppendChangedCells(const std::vector<int>& candidates, const std::array<uint32_t, 16>& keys,
                           std::string& out);
 
   ColourMode mode_;
   bool synchronized_;
+  bool default_background_ = false;
+  bool ascii_ = false;
   int top_ = 0, left_ = 0;
   bool redraw_all_ = true;
 

@@ -22,6 +22,18 @@ int restore_fd = -1;
 termios restore_modes;
 char restore_bytes[4096];
 size_t restore_length = 0;
+char frame_end_bytes[16];
+size_t frame_end_length = 0;
+volatile sig_atomic_t frame_open = 0;
+
+void WriteWhole(int fd, const char* bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += size_t(n);
+  }
+}
 
 void OnEvent(int signal_number) {
   const int saved_errno = errno;
@@ -35,12 +47,13 @@ void OnCrash(int signal_number) {
     armed = 0;
     const int flags = fcntl(restore_fd, F_GETFL);
     if (flags >= 0) fcntl(restore_fd, F_SETFL, flags & ~O_NONBLOCK);
-    size_t done = 0;
-    while (done < restore_length) {
-      const ssize_t n = write(restore_fd, restore_bytes + done, restore_length - done);
-      if (n <= 0 && errno != EINTR) break;
-      if (n > 0) done += size_t(n);
-    }
+    WriteWhole(restore_fd, "\x18", 1);  // CAN: out of a sequence that was cut off
+    if (frame_open) WriteWhole(restore_fd, frame_end_bytes, frame_end_length);
+    WriteWhole(restore_fd, restore_bytes, restore_length);
+    sigset_t tty_output;  // a process in the background may set the modes too
+    sigemptyset(&tty_output);
+    sigaddset(&tty_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &tty_output, nullptr);
     tcsetattr(restore_fd, TCSANOW, &restore_modes);
   }
   signal(signal_number, SIG_DFL);
@@ -75,18 +88,25 @@ int Take() {
   return read(pipe_fds[0], &byte, 1) == 1 ? byte : 0;
 }
 
-void Arm(int fd, const termios& modes, std::string_view restore) {
+void Arm(int fd, const termios& modes, std::string_view restore, std::string_view frame_end) {
   armed = 0;
   restore_fd = fd;
   restore_modes = modes;
   restore_length = restore.size() < sizeof restore_bytes ? restore.size() : sizeof restore_bytes;
   std::memcpy(restore_bytes, restore.data(), restore_length);
+  frame_end_length =
+      frame_end.size() < sizeof frame_end_bytes ? frame_end.size() : sizeof frame_end_bytes;
+  std::memcpy(frame_end_bytes, frame_end.data(), frame_end_length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   armed = 1;
 }
 
 void Disarm() {
   armed = 0;
+}
+
+void SetFrameOpen(bool open) {
+  frame_open = open;
 }
 
 void StopProcess() {
