@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/posix/steady_clock.h"
@@ -38,22 +39,6 @@ constexpr int kProbeTimeoutMs = 500;
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
 
-// A user's value in a message: bytes that are no printable ASCII as \xNN.
-std::string Quoted(const char* value) {
-  std::string out;
-  for (const char* p = value; *p; ++p) {
-    const uint8_t c = uint8_t(*p);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += char(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // ADINTRO_COLOURS: palette, 24bit or 256 forces a colour mode; unset or empty leaves it to
 // the probe.
 bool ColourSetting(std::optional<ColourMode>& forced) {
@@ -72,7 +57,7 @@ bool ColourSetting(std::optional<ColourMode>& forced) {
     }
   }
   std::fprintf(stderr, "adintro: ADINTRO_COLOURS must be palette, 24bit or 256, not \"%s\"\n",
-               Quoted(value).c_str());
+               QuoteForMessage(value).c_str());
   return false;
 }
 
