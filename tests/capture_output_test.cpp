@@ -149,6 +149,12 @@ TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
   EXPECT_EQ(Names(dir), std::vector<std::string>{"screen"});
 }
 
+TEST(CaptureOutput, StandardOutputNamedAsAFileGetsTheTextAfterTheIntros) {
+  const ProcessResult run = RunProcess({kCapture, "--key", "900:Esc", "--text", "/dev/stdout"});
+  EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "\r\nCoded by : Riri, Rezovudav\r\n" + ReferenceText());
+}
+
 TEST(CaptureOutput, WriteOutputFileReplacesOnlyWhenComplete) {
   const std::string dir = FreshFolder("unit");
   const std::string path = dir + "/a.txt";
