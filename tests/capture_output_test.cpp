@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,8 @@ std::vector<std::string> Names(const std::string& dir) {
 // The final text screen of a run ended by Esc, as written to a plain new file.
 const std::string& ReferenceText() {
   static const std::string text = [] {
-    const std::string path = FreshFolder("reference") + "/t.txt";
+    // Tests run as processes of their own at the same time: one folder each.
+    const std::string path = FreshFolder("reference_" + std::to_string(getpid())) + "/t.txt";
     RunProcess({kCapture, "--key", "900:Esc", "--text", path});
     return ReadFile(path);
   }();
@@ -147,6 +149,12 @@ TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
   EXPECT_EQ(received, ReferenceText());
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(Names(dir), std::vector<std::string>{"screen"});
+}
+
+TEST(CaptureOutput, StandardOutputNamedAsAFileGetsTheTextAfterTheIntros) {
+  const ProcessResult run = RunProcess({kCapture, "--key", "900:Esc", "--text", "/dev/stdout"});
+  EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(run.standard_output, "\r\nCoded by : Riri, Rezovudav\r\n" + ReferenceText());
 }
 
 TEST(CaptureOutput, WriteOutputFileReplacesOnlyWhenComplete) {

@@ -53,6 +53,15 @@ TEST(WindowSettings, ScaleIsAWholeNumberFrom1To16ElseTheLargestThatFits) {
   }
 }
 
+TEST(WindowSettings, ABadScaleIsShownEscaped) {
+  const ScopedVariable scale("ADINTRO_SCALE", "\x1b]0;pwned\a\n2");
+  std::string warning;
+  ReadWindowSettings(warning);
+  EXPECT_EQ(warning,
+            "ADINTRO_SCALE must be a whole number from 1 to 16, not \"\\x1b]0;pwned\\x07\\n2\"; "
+            "using the largest scale that fits");
+}
+
 TEST(WindowSettings, FullscreenOnlyWithOne) {
   const struct {
     std::optional<std::string> value;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -40,15 +41,36 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// True when `info` is the file that one of the process's standard handles writes to: a
+// rename would leave the handle on the old file.
+bool IsStandardHandle(const struct stat& info) {
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat handle;
+    if (fstat(fd, &handle) == 0 && handle.st_dev == info.st_dev && handle.st_ino == info.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CaptureOutput::Begin(std::string& error) {
-  target_ = FollowLinks(path_);
   struct stat info;
-  const bool exists = stat(target_.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) {
-    write_path_ = target_;
+  const bool exists = stat(path_.c_str(), &info) == 0;
+  if (exists && (!S_ISREG(info.st_mode) || IsStandardHandle(info))) {
+    write_path_ = path_;  // the kernel follows the links to the device
     return true;
+  }
+  if (exists && access(path_.c_str(), W_OK) != 0) {
+    error = std::strerror(errno);  // a file its owner made read-only stays as it is
+    return false;
+  }
+  if (char* real = exists ? realpath(path_.c_str(), nullptr) : nullptr) {
+    target_ = real;
+    std::free(real);
+  } else {
+    target_ = FollowLinks(path_);  // a link to a file still to be made names that file
   }
   std::string name = FolderOf(target_) + "/.adintro-capture-XXXXXX";
   const int fd = mkstemp(name.data());

@@ -2,8 +2,9 @@
 // regular file or doesn't exist yet is written to a temporary file beside it and renamed
 // over it at the end, so a failed write leaves no partial file and the old one stands. Any
 // other target (a device such as /dev/full, a FIFO, a terminal) is written to directly, as
-// renaming over it would replace the node itself. A symbolic link is followed: its target
-// is what gets replaced, and the link stays.
+// renaming over it would replace the node itself; so is a file that is already the tool's
+// standard output or error. A symbolic link is followed: its target is what gets replaced,
+// and the link stays. A file that can't be written to stays as it is.
 #pragma once
 
 #include <string>

@@ -214,6 +214,9 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   if (SDL_Rect usable; settings.scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     settings.scale = FitScale(settings.scale, usable.w, usable.h, warning);
   }
+  // Caught before the window appears: a stop signal that comes as soon as it is there (from
+  // a window manager, a script that waited for it) finds the handler in place.
+  const StopSignals signals;
   std::unique_ptr<WindowView> view = WindowView::Open(settings, why);
   if (!view) {
     SDL_Quit();
@@ -224,7 +227,6 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   const int tty_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   int exit_code;
   {
-    const StopSignals signals;
     WindowHost host(std::move(view), tty_fd);
     exit_code = RunIntro(host, command_line);
     host.Finish();
