@@ -57,23 +57,12 @@ TEST(RunClosing, ARefusedWriteIsReportedOnStandardErrorWithItsErrorNumber) {
   }
 }
 
-TEST(RunClosing, CaptureToolRejectsBadOptionsInOneLine) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--bogus"},
-                                             {"--key", "10:NoSuchKey"},
-                                             {"--key", "0:M"},
-                                             {"--time", "25:00:00.00"},
-                                             {"--png", "abc:/tmp/x.png"},
-                                             {"--max-retraces"},
-                                             {"--max-retraces", "0"}}) {
-    std::vector<std::string> argv = {kCapture};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ProcessResult run = RunProcess(argv);
-    EXPECT_EQ(run.exit_code, 2) << args[0];
-    EXPECT_EQ(run.standard_output, "") << args[0];
-    EXPECT_EQ(std::count(run.standard_error.begin(), run.standard_error.end(), '\n'), 1)
-        << run.standard_error;
-  }
+// The parser's messages are a table in capture_options_test.cpp; here, how the tool says one.
+TEST(RunClosing, CaptureToolRejectsABadOptionInOneLineWithExitCode2) {
+  const ProcessResult run = RunProcess({kCapture, "--key", "0:M"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.standard_output, "");
+  EXPECT_EQ(run.standard_error, "adintro-capture: --key 0:M: the retrace must be 1 or more\n");
 }
 
 TEST(RunClosing, TextDumpHoldsTheFinalTextScreen) {
