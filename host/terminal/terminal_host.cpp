@@ -16,7 +16,6 @@
 
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
-#include "host/posix/steady_clock.h"
 #include "host/posix/text_mode_console.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
@@ -96,7 +95,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
   for (;;) {
     int64_t wait = NanosecondsUntil(deadline);
     const bool escape_pending = holding_ && decoder_.Pending();
-    if (escape_pending) wait = std::min(wait, escape_deadline_ - SteadyNanoseconds());
+    if (escape_pending) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
     wait = std::max<int64_t>(wait, 0);
 
     const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
@@ -104,6 +103,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
                      {tty_events ? tty_.fd() : -1, tty_events, 0}};
     const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
     ppoll(fds, 2, &timeout, nullptr);
+    ReadClock();
 
     if (fds[0].revents & POLLIN) {
       while (const int signal_number = terminal_signals::Take()) {
@@ -119,7 +119,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
       pc::RequestStop();
       return;
     }
-    if (escape_pending && SteadyNanoseconds() >= escape_deadline_) {
+    if (escape_pending && ClockNanoseconds() >= escape_deadline_) {
       std::vector<TerminalInput> inputs;
       decoder_.Expire(inputs);
       Deliver(inputs, delivered);
@@ -134,7 +134,7 @@ void TerminalHost::ReadKeys(bool& delivered) {
   if (n <= 0) return;
   std::vector<TerminalInput> inputs;
   decoder_.Feed(std::string_view(buffer, size_t(n)), inputs);
-  escape_deadline_ = SteadyNanoseconds() + kEscapeTimeoutNs;
+  escape_deadline_ = ClockNanoseconds() + kEscapeTimeoutNs;
   Deliver(inputs, delivered);
 }
 
