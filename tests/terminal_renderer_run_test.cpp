@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "host/terminal/terminal_renderer.h"
@@ -24,6 +25,13 @@ struct RecordedRun {
   uint64_t hash;  // of every frame's bytes, each frame followed by its length
   size_t bytes;
 };
+
+void PrintTo(const RecordedRun& run, std::ostream* os) {
+  *os << (run.mode == ColourMode::kPalette      ? "palette"
+          : run.mode == ColourMode::kTrueColour ? "24-bit"
+                                                : "256 colours")
+      << (run.synchronized ? ", synchronized" : "");
+}
 
 class TerminalRendererRun : public ::testing::TestWithParam<RecordedRun> {};
 
@@ -61,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RecordedRun{ColourMode::kPalette, true, 0xd9c4aabb3821cfcfu, 797409},
                       RecordedRun{ColourMode::kPalette, false, 0x560a825c14e0accfu, 717537},
                       RecordedRun{ColourMode::kTrueColour, true, 0x8269b34e47739960u, 12789411},
-                      RecordedRun{ColourMode::kCube256, true, 0x223740954b8a594cu, 3633963}));
+                      RecordedRun{ColourMode::kCube256, true, 0x223740954b8a594cu, 3633963}),
+    [](const ::testing::TestParamInfo<RecordedRun>& info) {
+      return std::string(info.param.mode == ColourMode::kPalette      ? "palette"
+                         : info.param.mode == ColourMode::kTrueColour ? "truecolour"
+                                                                      : "cube256") +
+             (info.param.synchronized ? "_synchronized" : "");
+    });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // anywhere, over frames that change indices, colours or both.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct Case {
   int scale, columns;
   bool aligned;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "scale " << c.scale << ", " << c.columns << " columns" << (c.aligned ? ", aligned" : "");
+}
 
 class RowPainter : public ::testing::TestWithParam<Case> {};
 

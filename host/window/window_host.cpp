@@ -208,6 +208,9 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
+  // Stop requests count from before the window can be seen: one that comes before the intro
+  // runs is taken at its first retrace.
+  const StopSignals signals;
   std::unique_ptr<WindowView> view = WindowView::Open(settings, why);
   if (!view) {
     SDL_Quit();
@@ -218,7 +221,6 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   const int tty_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   int exit_code;
   {
-    const StopSignals signals;
     WindowHost host(std::move(view), tty_fd);
     exit_code = RunIntro(host, command_line);
     host.Finish();
