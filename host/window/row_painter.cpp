@@ -101,6 +101,17 @@ __attribute__((target("ssse3"))) RowPaint PaintRowWide(const uint8_t* row, bool 
   const __m128i changed_table =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.changed_mask.data()));
   const bool stream = ((reinterpret_cast<uintptr_t>(t.line) | uintptr_t(t.pitch)) & 63) == 0;
+  // The rows are painted from the top down: what the next one shows is fetched meanwhile
+  // (as a hint, which no address makes fault).
+  const auto fetch = [](const void* row, size_t offset) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(row) + offset),
+                 _MM_HINT_T0);
+  };
+  for (size_t at = 0; at < size_t(pc::kScreenWidth); at += 64) {
+    fetch(shown.indices, pc::kScreenWidth + at);
+  }
+  fetch(shown.block_indices, kPaintBlocksPerRow * 2);
+  fetch(shown.block_indices, kPaintBlocksPerRow * 2 + 64);
   RowPaint result;
   for (int b = 0; b < kPaintBlocksPerRow; ++b) {
     uint16_t& block = shown.block_indices[b];

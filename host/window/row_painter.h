@@ -2,9 +2,10 @@
 // pixel a square of scale x scale, only where its index or its colour changed. The row goes
 // in blocks of 16 pixels, each with the set of indices it shows, so a change of colours looks
 // only at the blocks that show one of them. The wide form converts a block at a time with
-// byte shuffles (a 16-entry table lookup per byte of the surface's pixel) and writes whole
-// 64-byte lines of the surface past the cache; the plain form goes one pixel at a time and
-// serves where the shuffles are missing.
+// byte shuffles (a 16-entry table lookup per byte of the surface's pixel), writes whole
+// 64-byte lines of the surface past the cache and fetches what the next row shows while it
+// paints this one (a frame finds its memory cold: the program sleeps between frames); the
+// plain form goes one pixel at a time and serves where the shuffles are missing.
 #pragma once
 
 #include <array>
