@@ -1,12 +1,20 @@
-// The work of one animation frame, and turning a frame into what a host shows.
+// The work of one animation frame, and each host's frame from the retrace to what it hands on.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "adscreen/adscreen.h"
 #include "host/common/frame_rgb.h"
 #include "host/headless/headless_host.h"
+#include "host/terminal/frame_output.h"
 #include "host/terminal/terminal_renderer.h"
+#include "host/window/window_view.h"
 #include "main/intro.h"
 #include "object/animation.h"
 #include "palette/cycle.h"
@@ -44,26 +52,72 @@ void BM_RenderRgb(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderRgb);
 
-// What the terminal host sends for one animation frame of kind 4, after the frames before it
-// were sent: the cells that changed, and in palette mode the entries whose colours changed.
-// The frame's own work is not timed. "bytes" is the output per frame.
-void BM_RenderTerminal(benchmark::State& state, ColourMode mode) {
+// The terminal host's frame as its retrace handler runs it, for one animation frame of kind 4
+// after the frames before it were sent: the cells that changed (in palette mode the entries
+// whose colours changed too) into the bytes of the frame, written to a pseudo-terminal. The
+// animation's own work, and the terminal's side reading the bytes, are not timed. "bytes" is
+// the output per frame.
+void BM_TerminalFrame(benchmark::State& state, ColourMode mode) {
+  int master, slave;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
   PrepareAnimation(4, 40);
   TerminalRenderer renderer(mode, true);
-  std::string out;
-  renderer.Render(pc::Display(), out);  // the first frame draws every cell
+  FrameOutput output(slave);
+  std::string frame;
+  renderer.Render(pc::Display(), frame);  // the first frame draws every cell
+  output.WriteFrame(frame);
   size_t bytes = 0;
+  char sink[65536];
   for (auto _ : state) {
     state.PauseTiming();
+    while (read(master, sink, sizeof sink) == sizeof sink) {
+    }
     AnimateFrame();
-    out.clear();
     state.ResumeTiming();
-    renderer.Render(pc::Display(), out);
-    bytes += out.size();
+    frame.clear();
+    renderer.Render(pc::Display(), frame);
+    output.WriteFrame(frame);
+    bytes += frame.size();
   }
   state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
+  close(slave);
+  close(master);
 }
-BENCHMARK_CAPTURE(BM_RenderTerminal, palette, ColourMode::kPalette);
-BENCHMARK_CAPTURE(BM_RenderTerminal, truecolour, ColourMode::kTrueColour);
+BENCHMARK_CAPTURE(BM_TerminalFrame, palette, ColourMode::kPalette);
+BENCHMARK_CAPTURE(BM_TerminalFrame, truecolour, ColourMode::kTrueColour);
+
+// The window host's frame as its retrace handler runs it, for one animation frame of kind 4:
+// the rows whose pixels or colours changed painted into the window's surface at the scale
+// given, and handed to SDL. SDL's dummy video driver stands for the desktop, so the pixels go
+// no further than the surface.
+void BM_WindowFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    std::string why;
+    std::unique_ptr<WindowView> view = WindowView::Open({int(state.range(0)), false}, why);
+    if (!view) {
+      state.SkipWithError(why.c_str());
+    } else {
+      PrepareAnimation(4, 40);
+      view->Show(pc::Display());  // the first frame paints every pixel
+      for (auto _ : state) {
+        state.PauseTiming();
+        AnimateFrame();
+        state.ResumeTiming();
+        view->Show(pc::Display());
+      }
+    }
+  }
+  SDL_Quit();
+}
+BENCHMARK(BM_WindowFrame)->Arg(1)->Arg(2)->ArgName("scale");
 
 }  // namespace

@@ -29,7 +29,7 @@ if ! { cmake -S "$root" -B "$build" && cmake --build "$build" -j"$(nproc)" \
   echo "measure.sh: the build failed" >&2
   exit 1
 fi
-measure=$build/bench/adintro-measure
+measure=$build/adintro-measure
 adintro=$build/adintro
 capture=$build/adintro-capture
 

@@ -45,14 +45,18 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
   return 0;
 }
 
-ProcessHost::ProcessHost() : start_ns_(SteadyNanoseconds()) {}
+ProcessHost::ProcessHost() : start_ns_(SteadyNanoseconds()), now_ns_(start_ns_) {}
+
+void ProcessHost::ReadClock() {
+  now_ns_ = SteadyNanoseconds();
+}
 
 uint64_t ProcessHost::Now() {
-  return pc::NanosecondsToClocks(uint64_t(SteadyNanoseconds() - start_ns_));
+  return pc::NanosecondsToClocks(uint64_t(now_ns_ - start_ns_));
 }
 
 int64_t ProcessHost::NanosecondsUntil(uint64_t clock) {
-  return start_ns_ + int64_t(pc::ClocksToNanoseconds(clock)) - SteadyNanoseconds();
+  return start_ns_ + int64_t(pc::ClocksToNanoseconds(clock)) - now_ns_;
 }
 
 int ProcessHost::WriteStandardOutput(const uint8_t* data, size_t size) {

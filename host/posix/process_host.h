@@ -13,6 +13,8 @@ class ProcessHost : public pc::Host {
  public:
   ProcessHost();
 
+  // The steady clock as last read (ReadClock), not read anew: the PC's services ask for the
+  // time hundreds of times a frame, and it needs to move only while the PC waits.
   uint64_t Now() override;
   int WriteStandardOutput(const uint8_t* data, size_t size) override;
   int WriteStandardError(const uint8_t* data, size_t size) override;
@@ -21,13 +23,19 @@ class ProcessHost : public pc::Host {
   int ReadStandardInput() override;
   pc::TimeOfDay LocalTime() override;
 
-  // Nanoseconds on the steady clock from this host's start to the PC clock `clock`.
+  // Nanoseconds from the last reading of the steady clock to the PC clock `clock`.
   int64_t NanosecondsUntil(uint64_t clock);
   // The PC's clock leaves out `nanoseconds` that just passed (a pause).
   void ExcludeFromClock(int64_t nanoseconds) { start_ns_ += nanoseconds; }
 
+ protected:
+  // Reads the steady clock; a host calls it each time it wakes up from a wait.
+  void ReadClock();
+  // The steady clock as last read.
+  int64_t ClockNanoseconds() const { return now_ns_; }
+
  private:
-  int64_t start_ns_;
+  int64_t start_ns_, now_ns_;
   std::string input_;
   size_t input_pos_ = 0;
 };

@@ -22,7 +22,6 @@
 #include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
-#include "host/posix/steady_clock.h"
 #include "host/posix/text_mode_console.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
@@ -169,15 +168,15 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
   for (;;) {
     // The PC's clock stands still while paused: the pause is cut out of the host's time.
     const bool paused = Paused();
-    if (paused && pause_start_ < 0) pause_start_ = SteadyNanoseconds();
+    if (paused && pause_start_ < 0) pause_start_ = ClockNanoseconds();
     if (!paused && pause_start_ >= 0) {
-      ExcludeFromClock(SteadyNanoseconds() - pause_start_);
+      ExcludeFromClock(ClockNanoseconds() - pause_start_);
       pause_start_ = -1;
     }
     constexpr int64_t kForever = INT64_MAX;
     int64_t wait = paused ? kForever : NanosecondsUntil(deadline);
     const bool escape_pending = holding_ && decoder_.Pending();
-    if (escape_pending) wait = std::min(wait, escape_deadline_ - SteadyNanoseconds());
+    if (escape_pending) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
     wait = std::max<int64_t>(wait, 0);
 
     const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
@@ -185,6 +184,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
                      {tty_events ? tty_.fd() : -1, tty_events, 0}};
     const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
     ppoll(fds, 2, wait == kForever ? nullptr : &timeout, nullptr);
+    ReadClock();
 
     if (fds[0].revents & POLLIN) {
       while (const int signal_number = terminal_signals::Take()) {
@@ -203,7 +203,7 @@ void TerminalHost::WaitUntil(uint64_t deadline) {
       pc::RequestStop();
       return;
     }
-    if (escape_pending && SteadyNanoseconds() >= escape_deadline_) {
+    if (escape_pending && ClockNanoseconds() >= escape_deadline_) {
       std::vector<TerminalInput> inputs;
       decoder_.Expire(inputs);
       Deliver(inputs, delivered);
@@ -226,7 +226,7 @@ void TerminalHost::ReadKeys(bool& delivered) {
   if (n <= 0) return;
   std::vector<TerminalInput> inputs;
   decoder_.Feed(std::string_view(buffer, size_t(n)), inputs);
-  escape_deadline_ = SteadyNanoseconds() + kEscapeTimeoutNs;
+  escape_deadline_ = ClockNanoseconds() + kEscapeTimeoutNs;
   Deliver(inputs, delivered);
 }
 

@@ -86,28 +86,33 @@ void TerminalRenderer::Place(int top, int left) {
   entries_known_ = 0;
 }
 
-// Classifies again only the cells whose pixels changed: rows of cells that the PC reports
-// changed are compared cell by cell, a cell's row of 8 pixels as one 64-bit word. Cells that
-// now show something else are noted for the next frame.
+// Classifies again only the cells whose pixels changed: in the rows of cells that the PC
+// reports changed, each line of 640 pixels is compared as a whole first (most are as they
+// were), and a line that differs cell by cell, a cell's 8 pixels as one 64-bit word. Cells
+// that now show something else are noted for the next frame.
 void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
   const uint8_t* pixels = view.pixels;
   if (pixels_.empty()) pixels_.resize(size_t(pc::kScreenWidth) * pc::kScreenHeight);
   for (int row = 0; row < pc::kGraphicsRows; ++row) {
     if (have_pixels_ && view.row_generations[row] == row_generations_[size_t(row)]) continue;
     row_generations_[size_t(row)] = view.row_generations[row];
-    const size_t band = size_t(row) * kBandBytes;
-    for (int column = 0; column < kColumns; ++column) {
-      const size_t corner = band + size_t(column) * pc::kCellWidth;
-      const uint8_t* now = pixels + corner;
-      uint8_t* before = &pixels_[corner];
-      bool changed = !have_pixels_;
-      for (int y = 0; y < pc::kCellHeight; ++y) {
-        const size_t at = size_t(y) * pc::kScreenWidth;
-        if (Load8(now + at) == Load8(before + at)) continue;
-        std::memcpy(before + at, now + at, pc::kCellWidth);
-        changed = true;
+    std::array<bool, kColumns> changed;
+    changed.fill(!have_pixels_);
+    bool any = !have_pixels_;
+    for (int y = 0; y < pc::kCellHeight; ++y) {
+      const size_t line = size_t(row) * kBandBytes + size_t(y) * pc::kScreenWidth;
+      const uint8_t* now = pixels + line;
+      uint8_t* before = &pixels_[line];
+      if (std::memcmp(now, before, pc::kScreenWidth) == 0) continue;
+      for (int column = 0; column < kColumns; ++column) {
+        const size_t at = size_t(column) * pc::kCellWidth;
+        if (Load8(now + at) != Load8(before + at)) changed[size_t(column)] = any = true;
       }
-      if (!changed) continue;
+      std::memcpy(before, now, pc::kScreenWidth);
+    }
+    if (!any) continue;
+    for (int column = 0; column < kColumns; ++column) {
+      if (!changed[size_t(column)]) continue;
       const int i = row * kColumns + column;
       const Cell cell = ClassifyCell(pixels, row, column);
       Cell& old = cells_[size_t(i)];

@@ -55,6 +55,7 @@ class WindowHost : public ProcessHost {
 
   void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t) override {
+    HandleEvents();
     if (view_) view_->Show(pc::Display());
   }
   void OnVideoModeSet() override {
@@ -74,10 +75,11 @@ class WindowHost : public ProcessHost {
   void Finish() { console_.Flush(); }
 
  private:
-  // Handles every event waiting; true when the PC got input.
-  bool HandleEvents();
-  bool HandleEvent(const SDL_Event& event);
-  bool Apply(const KeyInput& input);
+  // Reads the window's events once and handles every one that came.
+  void HandleEvents();
+  void HandleEvent(const SDL_Event& event);
+  void Apply(const KeyInput& input);
+  void TakeStopSignal();
 
   std::unique_ptr<WindowView> view_;
   TextModeConsole console_;
@@ -89,61 +91,66 @@ void SleepNanoseconds(int64_t ns) {
   nanosleep(&t, nullptr);
 }
 
-// Sleeps to the deadline, then takes the events that came meanwhile. The PC never waits past
-// its next retrace, so a key reaches it within a frame, as often as the intro looks for one.
-// SDL's own wait is not used: while it waits, each event that arrives makes SDL post a wake-up
-// message to the window over a second X connection, and when the window is closed right after
-// a key (as at the end of the intro) that message can reach the X server after the window is
-// gone; the X error that follows ends the program.
+// Sleeps to the deadline. The events are read at each retrace, before the frame is shown: the
+// PC never waits past its next retrace, so a key reaches it within a frame, as often as the
+// intro looks for one, and the X connection is read once a frame. SDL's own wait is not used:
+// while it waits, each event that arrives makes SDL post a wake-up message to the window over
+// a second X connection, and when the window is closed right after a key (as at the end of the
+// intro) that message can reach the X server after the window is gone; the X error that
+// follows ends the program.
 void WindowHost::WaitUntil(uint64_t deadline) {
-  if (HandleEvents()) return;
   const int64_t ns = NanosecondsUntil(deadline);
   if (ns > 0) SleepNanoseconds(ns);
-  HandleEvents();
+  ReadClock();
+  TakeStopSignal();
 }
 
-bool WindowHost::HandleEvents() {
-  bool input = false;
+void WindowHost::TakeStopSignal() {
+  if (!stop_signal) return;
+  stop_signal = 0;
+  pc::RequestStop();
+}
+
+// One read of the X connection (SDL_PumpEvents), then the events it queued, taken without
+// reading again (SDL_PollEvent would read for each).
+void WindowHost::HandleEvents() {
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) input |= HandleEvent(event);
-  input |= Apply(keys_.EndOfEvents());
-  if (stop_signal) {
-    stop_signal = 0;
-    pc::RequestStop();
-    input = true;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    HandleEvent(event);
   }
-  return input;
+  Apply(keys_.EndOfEvents());
+  TakeStopSignal();
 }
 
-bool WindowHost::HandleEvent(const SDL_Event& event) {
+void WindowHost::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       pc::RequestStop();
-      return true;
+      return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         pc::RequestStop();
-        return true;
-      }
-      if (view_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      } else if (view_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         view_->MarkStale();
       }
-      return false;
+      return;
     case SDL_KEYDOWN:
-      return Apply(keys_.KeyDown(event.key.keysym, event.key.repeat));
+      Apply(keys_.KeyDown(event.key.keysym, event.key.repeat));
+      return;
     case SDL_TEXTINPUT:
-      return Apply(keys_.TextInput(event.text.text));
+      Apply(keys_.TextInput(event.text.text));
+      return;
     default:
-      return false;
+      return;
   }
 }
 
-bool WindowHost::Apply(const KeyInput& input) {
+void WindowHost::Apply(const KeyInput& input) {
   for (const BiosKeystroke& k : input.keystrokes) pc::KeyboardInterrupt(k.scan_code, k.character);
   if (input.ctrl_break) pc::PressCtrlBreak();
   if (input.toggle_fullscreen && view_) view_->ToggleFullscreen();
-  return !input.keystrokes.empty() || input.ctrl_break;
 }
 
 // SDL's video drivers for the desktops that DISPLAY and WAYLAND_DISPLAY name, in SDL's own

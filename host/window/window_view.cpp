@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/message_quote.h"
+#include "host/window/row_painter.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
   }
   SDL_SetWindowMinimumSize(view->window_.get(), pc::kScreenWidth, pc::kScreenHeight);
   view->shown_.assign(size_t(pc::kScreenWidth) * pc::kScreenHeight, 0);
+  view->block_indices_.assign(size_t(pc::kScreenHeight) * kPaintBlocksPerRow, 1);
   view->row_indices_.fill(1);  // every row shows index 0
   view->Layout(surface);
   SDL_UpdateWindowSurface(view->window_.get());
@@ -86,34 +88,42 @@ void WindowView::Show(const pc::DisplayView& view) {
   if (all) Layout(surface);
 
   uint16_t changed_colours = 0;
-  uint32_t colours[16];
+  std::array<uint32_t, 16> pixels;
   for (int i = 0; i < 16; ++i) {
-    const pc::Rgb& c = view.colours[i];
-    if (all || c != shown_colours_[i]) changed_colours |= uint16_t(1u << i);
-    colours[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+    const pc::Rgb& c = view.colours[size_t(i)];
+    if (all || c != shown_colours_[size_t(i)]) changed_colours |= uint16_t(1u << i);
+    pixels[size_t(i)] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
   }
+  const FrameColours colours(pixels, changed_colours);
   shown_colours_ = view.colours;
   pixel_generation_ = view.pixel_generation;
   palette_generation_ = view.palette_generation;
 
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  std::vector<SDL_Rect> rects;
+  rects_.clear();
   int run_start = -1;  // the first row of the run of changed rows being collected
   for (int y = 0; y <= rows_; ++y) {
     bool changed = false;
     if (y < rows_) {
       const uint8_t* row = view.pixels + y * pc::kScreenWidth;
+      uint8_t* shown = shown_.data() + y * pc::kScreenWidth;
       const int band = y / pc::kCellHeight;
       const bool indices_changed =
           pixels_changed && (all || view.row_generations[band] != row_generations_[size_t(band)]) &&
-          std::memcmp(row, shown_.data() + y * pc::kScreenWidth, pc::kScreenWidth) != 0;
-      if (indices_changed || (row_indices_[y] & changed_colours) != 0) {
-        changed = DrawRow(surface, y, row, colours, changed_colours);
+          std::memcmp(row, shown, pc::kScreenWidth) != 0;
+      if (indices_changed || (row_indices_[size_t(y)] & changed_colours) != 0) {
+        const PaintTarget target{static_cast<uint8_t*>(surface->pixels) +
+                                     (top_ + y * scale_) * surface->pitch + left_ * 4,
+                                 surface->pitch, scale_, columns_};
+        const ShownRow shown_row{shown, block_indices_.data() + y * kPaintBlocksPerRow};
+        const RowPaint paint = PaintRow(row, indices_changed, shown_row, colours, target);
+        row_indices_[size_t(y)] = paint.indices;
+        changed = paint.painted;
       }
     }
     if (changed && run_start < 0) run_start = y;
     if (!changed && run_start >= 0) {
-      rects.push_back(
+      rects_.push_back(
           {left_, top_ + run_start * scale_, columns_ * scale_, (y - run_start) * scale_});
       run_start = -1;
     }
@@ -122,53 +132,10 @@ void WindowView::Show(const pc::DisplayView& view) {
   std::copy_n(view.row_generations, pc::kGraphicsRows, row_generations_.begin());
   if (all) {
     SDL_UpdateWindowSurface(window_.get());
-  } else if (!rects.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), int(rects.size()));
+  } else if (!rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), int(rects_.size()));
   }
   stale_ = false;
-}
-
-// Draws the pixels of row y whose index or colour changed, each as a square of scale_ x
-// scale_, and notes the row as shown. The geometry is copied into locals: stores through
-// `out` could otherwise alias the members.
-bool WindowView::DrawRow(SDL_Surface* surface, int y, const uint8_t* row, const uint32_t* colours,
-                         uint16_t changed_colours) {
-  const int scale = scale_, columns = columns_, pitch = surface->pitch;
-  uint8_t* shown = shown_.data() + y * pc::kScreenWidth;
-  uint16_t changed[pc::kScreenWidth];
-  int count = 0;
-  uint16_t indices = 0;
-  // Eight pixels at a time: most of the screen is background that stays as it was.
-  for (int block = 0; block < pc::kScreenWidth; block += 8) {
-    uint64_t now, before;
-    std::memcpy(&now, row + block, 8);
-    std::memcpy(&before, shown + block, 8);
-    if (now == 0 && before == 0) {
-      indices |= 1;
-      if (!(changed_colours & 1)) continue;
-    }
-    for (int x = block; x < block + 8; ++x) {
-      const uint8_t index = row[x] & 0x0F;
-      indices |= uint16_t(1u << index);
-      if ((index != shown[x] || (changed_colours >> index & 1)) && x < columns) {
-        changed[count++] = uint16_t(x);
-      }
-      shown[x] = index;
-    }
-  }
-  row_indices_[y] = indices;
-  uint32_t lut[16];
-  std::memcpy(lut, colours, sizeof lut);
-  uint8_t* line = static_cast<uint8_t*>(surface->pixels) + (top_ + y * scale) * pitch + left_ * 4;
-  for (int l = 0; l < scale; ++l, line += pitch) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(line);
-    for (int i = 0; i < count; ++i) {
-      const int x = changed[i];
-      const uint32_t colour = lut[shown[x]];
-      for (int k = 0; k < scale; ++k) out[x * scale + k] = colour;
-    }
-  }
-  return count > 0;
 }
 
 void WindowView::ToggleFullscreen() {

@@ -2,7 +2,7 @@
 // a whole scale (each pixel a square of scale x scale, the rest of the window black). Only
 // the pixels whose index or colour changed are drawn again, and only their rows are sent to
 // the display: in the animation, the picture's strokes, whose colours shift every frame, and
-// the moving dots.
+// the moving dots. The rows are painted by row_painter.h.
 #pragma once
 
 #include <SDL.h>
@@ -43,18 +43,17 @@ class WindowView {
   WindowView() = default;
   // Fits the picture into a new or resized surface and clears it.
   void Layout(SDL_Surface* surface);
-  // Draws what changed in row y; false when nothing did.
-  bool DrawRow(SDL_Surface* surface, int y, const uint8_t* row, const uint32_t* colours,
-               uint16_t changed_colours);
 
   std::unique_ptr<SDL_Window, Deleter> window_;
   SDL_Surface* surface_ = nullptr;
   int surface_width_ = 0, surface_height_ = 0;
   int scale_ = 1, left_ = 0, top_ = 0, columns_ = 0, rows_ = 0;  // the picture's place
   std::vector<uint8_t> shown_;                                   // the indices on screen
-  std::array<uint16_t, pc::kScreenHeight> row_indices_{};        // bit i: a row shows index i
+  std::vector<uint16_t> block_indices_;  // of each block of 16 pixels (row_painter.h)
+  std::array<uint16_t, pc::kScreenHeight> row_indices_{};  // bit i: a row shows index i
   std::array<pc::Rgb, 16> shown_colours_{};
   uint64_t pixel_generation_ = 0, palette_generation_ = 0;
   std::array<uint64_t, pc::kGraphicsRows> row_generations_{};  // of the rows on screen
+  std::vector<SDL_Rect> rects_;  // the runs of rows sent to the display, kept between frames
   bool stale_ = true;
 };
