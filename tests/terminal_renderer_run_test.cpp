@@ -1,6 +1,7 @@
 // What the terminal renderer sends over a whole recorded run (the fades, a few hundred frames
 // of each of the four shapes, the grid moved once, the credits), kept as a hash: any change
-// of the bytes it sends for the same frames shows here.
+// of the bytes it sends for the same frames shows here. (In palette mode a frame whose only
+// change is the palette ends with an SGR reset, so that every terminal repaints.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,8 +67,8 @@ TEST_P(TerminalRendererRun, SendsTheRecordedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryColourMode, TerminalRendererRun,
-    ::testing::Values(RecordedRun{ColourMode::kPalette, true, 0xd9c4aabb3821cfcfu, 797409},
-                      RecordedRun{ColourMode::kPalette, false, 0x560a825c14e0accfu, 717537},
+    ::testing::Values(RecordedRun{ColourMode::kPalette, true, 0x1d757cfead25fcd4u, 800454},
+                      RecordedRun{ColourMode::kPalette, false, 0xcf8449b7e0d0e2bdu, 720582},
                       RecordedRun{ColourMode::kTrueColour, true, 0x8269b34e47739960u, 12789411},
                       RecordedRun{ColourMode::kCube256, true, 0x223740954b8a594cu, 3633963}),
     [](const ::testing::TestParamInfo<RecordedRun>& info) {
