@@ -14,11 +14,12 @@
 #include <cstring>
 #include <utility>
 
-#include "host/posix/process_host.h"
 #include "host/common/program.h"
+#include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/window_view.h"
+#include "host/window/x11_window.h"
 #include "pc/machine.h"
 
 namespace {
@@ -49,8 +50,8 @@ class StopSignals {
 
 class WindowHost : public ProcessHost {
  public:
-  WindowHost(std::unique_ptr<WindowView> view, int tty_fd)
-      : view_(std::move(view)), console_(tty_fd) {}
+  WindowHost(std::unique_ptr<WindowView> view, const X11WindowWatch& x11, int tty_fd)
+      : view_(std::move(view)), x11_(x11), console_(tty_fd) {}
 
   void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t) override {
@@ -79,6 +80,7 @@ class WindowHost : public ProcessHost {
   bool Apply(const KeyInput& input);
 
   std::unique_ptr<WindowView> view_;
+  const X11WindowWatch& x11_;
   TextModeConsole console_;
   KeyTranslator keys_;
 };
@@ -108,6 +110,11 @@ bool WindowHost::HandleEvents() {
   input |= Apply(keys_.EndOfEvents());
   if (stop_signal) {
     stop_signal = 0;
+    pc::RequestStop();
+    input = true;
+  }
+  // A window that another client took away ends the program as closing it does.
+  if (x11_.WindowLost()) {
     pc::RequestStop();
     input = true;
   }
@@ -201,7 +208,8 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
-  std::unique_ptr<WindowView> view = WindowView::Open(settings, why);
+  std::unique_ptr<WindowView> view;
+  if (ChooseWindowVisual(why)) view = WindowView::Open(settings, why);
   if (!view) {
     SDL_Quit();
     return std::nullopt;
@@ -212,9 +220,15 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   int exit_code;
   {
     const StopSignals signals;
-    WindowHost host(std::move(view), tty_fd);
+    const X11WindowWatch x11(view->window());  // ends after the window
+    WindowHost host(std::move(view), x11, tty_fd);
     exit_code = RunIntro(host, command_line);
     host.Finish();
+    if (x11.ConnectionLost()) {
+      // SDL would wait forever for a server that is gone to take the window down.
+      std::fflush(nullptr);
+      _exit(exit_code);
+    }
   }
   if (tty_fd >= 0) close(tty_fd);
   SDL_Quit();
