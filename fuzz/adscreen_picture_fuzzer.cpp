@@ -1,6 +1,7 @@
 // The picture generator's checks on any file. A file is refused with a one-line message that
-// names the line (1 to 21) where a line is at fault, or it gives 21 rows of 80 codes that
-// make a picture again when written back as UTF-8: the same codes, accepted once more.
+// names the line (1 to 21) where a line is at fault, or it gives 21 rows of 80 codes, none a
+// control that the teletype acts on, that make a picture again when written back as UTF-8:
+// the same codes, accepted once more.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,13 @@ void CheckPicture(const std::vector<std::vector<uint8_t>>& rows) {
   for (const std::vector<uint8_t>& row : rows) {
     if (row.size() != kPictureColumns) Fail("a row of another width", "");
     std::string line;
-    for (const uint8_t code : row) pc::AppendUtf8(line, pc::Cp437ToUnicode(code));
+    for (const uint8_t code : row) {
+      // The intro prints the picture through the teletype, which acts on these.
+      if (code == 0x07 || code == 0x08 || code == 0x0A || code == 0x0D) {
+        Fail("a teletype control in the picture", "");
+      }
+      pc::AppendUtf8(line, pc::Cp437ToUnicode(code));
+    }
     lines.push_back(line);
   }
   std::vector<std::vector<uint8_t>> again;

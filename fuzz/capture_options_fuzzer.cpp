@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options.gif) {
     const CaptureOptions::Recording& gif = *options.gif;
     Check(!gif.path.empty(), "a GIF without a file name");
-    Check(gif.from >= 1 && gif.every >= 1 && gif.to >= gif.from, "an empty or endless recording");
+    Check(gif.from >= 1 && gif.every >= 1 && gif.to >= gif.from,
+          "a recording with no retrace in it");
     Check(gif.Records(gif.from), "a recording without its first retrace");
   }
   Check(options.max_retraces >= 1, "no retrace to run");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,26 +15,31 @@
 
 namespace {
 
-// Bytes of heap the decoder may hold between reads: a few times its longest sequence.
+// Bytes of heap the decoder may hold between reads: a few times its longest sequence, and
+// room for twice the longest read, which a string may keep the capacity of.
 constexpr size_t kHeldBound = 4096;
-// Feeding the input over and over up to this many bytes shows whether anything piles up.
-constexpr size_t kStreamBytes = 3 * kHeldBound;
+constexpr size_t kMaxRead = 1024;
+// Feeding this many bytes shows whether anything piles up beyond that.
+constexpr size_t kStreamBytes = 16 * 1024;
 
 [[noreturn]] void Fail(const char* what, size_t at) {
   std::fprintf(stderr, "key decoder: %s (at byte %zu)\n", what, at);
   std::abort();
 }
 
-void CheckHeldBytes(std::string_view input) {
+// Feeds `first`, then `then` over and over, checking the heap the decoder holds after each.
+void CheckHeldBytes(std::string_view first, std::string_view then) {
   const size_t before = __sanitizer_get_current_allocated_bytes();
   KeyDecoder decoder;
-  for (size_t fed = 0; fed < kStreamBytes; fed += input.size()) {
+  size_t fed = 0;
+  for (std::string_view read = first; fed < kStreamBytes; read = then) {
     {
       std::vector<TerminalInput> out;
-      decoder.Feed(input, out);
+      decoder.Feed(read, out);
     }
-    if (__sanitizer_get_current_allocated_bytes() > before + kHeldBound) {
-      Fail("holds more than the bound", fed + input.size());
+    fed += read.size();
+    if (__sanitizer_get_current_allocated_bytes() > before + kHeldBound + 2 * kMaxRead) {
+      Fail("holds more than the bound", fed);
     }
   }
 }
@@ -70,7 +76,13 @@ void CheckSplits(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (!input.empty()) CheckHeldBytes(input);
+  if (!input.empty()) {
+    // The input over and over; and the input, then its last byte over and over, which
+    // draws out whatever sequence the input leaves open.
+    const std::string_view read = input.substr(0, kMaxRead);
+    CheckHeldBytes(read, read);
+    CheckHeldBytes(read, std::string(256, read.back()));
+  }
 #ifdef ADINTRO_FUZZ_KEY_SPLITS
   if (input.size() <= kMaxSplitInput) CheckSplits(input);
 #endif

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <utility>
 
-#include "host/common/program.h"
 #include "host/posix/process_host.h"
+#include "host/common/program.h"
 #include "host/posix/text_mode_console.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/window_view.h"
