@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kHeldBound = 4096;
 constexpr size_t kMaxRead = 1024;
 // Feeding this many bytes shows whether anything piles up beyond that.
-constexpr size_t kStreamBytes = 16 * 1024;
+constexpr size_t kStreamBytes = 8 * 1024;
 
 [[noreturn]] void Fail(const char* what, size_t at) {
   std::fprintf(stderr, "key decoder: %s (at byte %zu)\n", what, at);
