@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -219,6 +220,8 @@ class XClient {
     Load(next_event_, "XNextEvent");
     Load(connection_number_, "XConnectionNumber");
     Load(default_root_window_, "XDefaultRootWindow");
+    Load(destroy_window_, "XDestroyWindow");
+    Load(sync_, "XSync");
     if (open_display_) display_ = open_display_(display.c_str());
   }
   ~XClient() {
@@ -238,6 +241,12 @@ class XClient {
     event.xclient.data.l[1] = CurrentTime;
     send_event_(display_, window, 0, NoEventMask, &event);
     flush_(display_);
+  }
+
+  // Destroys another client's window, as any client may.
+  void Destroy(unsigned long window) {
+    destroy_window_(display_, window);
+    sync_(display_, 0);
   }
 
   void WatchRootWindow() {
@@ -286,6 +295,8 @@ class XClient {
   int (*next_event_)(Display*, XEvent*) = nullptr;
   int (*connection_number_)(Display*) = nullptr;
   Window (*default_root_window_)(Display*) = nullptr;
+  int (*destroy_window_)(Display*, Window) = nullptr;
+  int (*sync_)(Display*, int) = nullptr;
 };
 
 // A window's contents as xwd reads them from the X server, as 0xRRGGBB.
@@ -606,6 +617,136 @@ TEST(WindowRun, ForcedWindowWithoutADisplayFailsInOneLine) {
   EXPECT_EQ(error.rfind("adintro: cannot open a window: ", 0), 0u) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   EXPECT_EQ(error.back(), '\n');
+}
+
+// An X server of the test's own with `depth` bits per pixel, on the first display number
+// from 400 on that is free: other tests and programs may be starting servers meanwhile, so a
+// number counts as this one's only once the server there is this one's child.
+class OwnXServer {
+ public:
+  explicit OwnXServer(int depth) {
+    for (int n = 400; n < 500 && display_.empty(); ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      struct stat info;
+      if (stat(lock.c_str(), &info) == 0 || stat(socket.c_str(), &info) == 0) continue;
+      const std::string name = ":" + std::to_string(n);
+      const std::string screen = "1280x1024x" + std::to_string(depth);
+      pid_ = fork();
+      if (pid_ == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               nullptr);
+        _exit(127);
+      }
+      const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+      while (Clock::now() < deadline && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (stat(socket.c_str(), &info) == 0 &&
+            Capture("cat " + lock + " 2>/dev/null").find(std::to_string(pid_)) !=
+                std::string::npos) {
+          display_ = name;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (display_.empty()) Stop();  // lost the number to another server, or too slow
+    }
+  }
+  ~OwnXServer() { Stop(); }
+  // The display's name, empty if no server started.
+  const std::string& display() const { return display_; }
+
+ private:
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// On a 16-bit screen the window takes a visual with 32-bit pixels and shows the picture's
+// true colours, as on any other screen.
+TEST(WindowRun, OnA16BitScreenTheWindowOpensAndShowsThePicture) {
+  const OwnXServer server(16);
+  ASSERT_FALSE(server.display().empty()) << "no Xvfb of 16 bits started";
+  const std::string& display = server.display();
+  XClient x(display);
+  ASSERT_TRUE(x.ok()) << "cannot open " << display << " with libX11";
+  Child child({{"DISPLAY", display}, {"ADINTRO_SCALE", "1"}}, false);
+  const std::optional<unsigned long> window = WaitForWindow(display, child);
+  ASSERT_TRUE(window) << "no window titled adintro appeared; standard error: "
+                      << (child.WaitForExit(std::chrono::seconds(5)), child.standard_error());
+  const auto white = WaitForPicture(display, *window, 1, std::chrono::seconds(10),
+                                    [](const std::vector<uint32_t>& pc) {
+                                      return ColoursIn(pc, 0, kPictureRows).count(0xFFFFFF);
+                                    });
+  ASSERT_TRUE(white) << "the picture never appeared in white";
+  const std::set<uint32_t> colours = ColoursIn(white->pc, 0, kPictureRows);
+  EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), IsGrey))
+      << ::testing::PrintToString(colours);
+  x.Close(*window);
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
+  EXPECT_EQ(child.standard_output(), "");
+  EXPECT_EQ(child.standard_error(), "");
+}
+
+// An 8-bit screen has no visual that the window can draw in: one line says so, and then the
+// intro plays in the terminal, or, with the window host forced, the program ends with 1.
+TEST(WindowRun, OnAn8BitScreenOneLineSaysWhyNoWindowOpens) {
+  const OwnXServer server(8);
+  ASSERT_FALSE(server.display().empty()) << "no Xvfb of 8 bits started";
+  const std::string why =
+      "adintro: cannot open a window: the X screen has 8-bit pixels and no TrueColor visual "
+      "with 32-bit pixels";
+  {
+    Child child({{"DISPLAY", server.display()}}, true);
+    for (int i = 0; i < 20 && child.terminal().empty(); ++i) {
+      child.WaitForExit(std::chrono::seconds(1));
+    }
+    EXPECT_NE(child.terminal(), "") << "the intro didn't play in the terminal";
+    kill(child.pid(), SIGTERM);
+    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
+    EXPECT_EQ(child.standard_error(), why + "; playing in the terminal\n");
+  }
+  {
+    Child child({{"DISPLAY", server.display()}, {"ADINTRO_HOST", "window"}}, true);
+    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 1);
+    EXPECT_EQ(child.standard_error(), why + "\n");
+    EXPECT_EQ(child.terminal(), "");
+  }
+}
+
+// Another client may destroy the window, or have the server close its connection: the program
+// then ends as when the window is closed, with 255 and no word, and the terminal untouched.
+TEST(WindowRun, AWindowThatAnotherClientDestroysOrKillsEndsTheProgramWith255) {
+  REQUIRE_TEST_DISPLAY(display);
+  XClient x(*display);
+  ASSERT_TRUE(x.ok()) << "cannot open " << *display << " with libX11";
+  const std::vector<std::pair<std::string, std::function<void(unsigned long)>>> ways = {
+      {"XDestroyWindow", [&](unsigned long window) { x.Destroy(window); }},
+      {"xdotool windowkill",
+       [&](unsigned long window) {
+         Capture("DISPLAY=" + *display + " xdotool windowkill " + std::to_string(window));
+       }},
+  };
+  for (const auto& [name, take_away] : ways) {
+    Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}}, true);
+    const std::optional<unsigned long> window = WaitForWindow(*display, child);
+    ASSERT_TRUE(window) << "no window titled adintro appeared";
+    ASSERT_TRUE(WaitForPicture(
+        *display, *window, 1, std::chrono::seconds(10),
+        [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }));
+    take_away(*window);
+    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255) << name;
+    EXPECT_EQ(child.standard_output(), "") << name;
+    EXPECT_EQ(child.standard_error(), "") << name;
+    EXPECT_EQ(child.terminal(), "") << name;
+  }
 }
 
 }  // namespace

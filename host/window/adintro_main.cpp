@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "adintro: cannot open a window: %s\n", QuoteForMessage(why).c_str());
       return 1;
     }
+    std::fprintf(stderr, "adintro: cannot open a window: %s; playing in the terminal\n",
+                 why.c_str());
   }
   return RunInTerminal(command_line);
 }

@@ -20,6 +20,7 @@
 #include "host/posix/text_mode_console.h"
 #include "host/window/sdl_keyboard.h"
 #include "host/window/window_view.h"
+#include "host/window/x11_window.h"
 #include "pc/machine.h"
 
 namespace {
@@ -50,8 +51,8 @@ class StopSignals {
 
 class WindowHost : public ProcessHost {
  public:
-  WindowHost(std::unique_ptr<WindowView> view, int tty_fd)
-      : view_(std::move(view)), console_(tty_fd) {}
+  WindowHost(std::unique_ptr<WindowView> view, const X11WindowWatch& x11, int tty_fd)
+      : view_(std::move(view)), x11_(x11), console_(tty_fd) {}
 
   void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t) override {
@@ -82,6 +83,7 @@ class WindowHost : public ProcessHost {
   void TakeStopSignal();
 
   std::unique_ptr<WindowView> view_;
+  const X11WindowWatch& x11_;
   TextModeConsole console_;
   KeyTranslator keys_;
 };
@@ -121,6 +123,8 @@ void WindowHost::HandleEvents() {
   }
   Apply(keys_.EndOfEvents());
   TakeStopSignal();
+  // A window that another client took away ends the program as closing it does.
+  if (x11_.WindowLost()) pc::RequestStop();
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
@@ -224,7 +228,8 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   // Caught before the window appears: a stop signal that comes as soon as it is there (from
   // a window manager, a script that waited for it) finds the handler in place.
   const StopSignals signals;
-  std::unique_ptr<WindowView> view = WindowView::Open(settings, why);
+  std::unique_ptr<WindowView> view;
+  if (ChooseWindowVisual(why)) view = WindowView::Open(settings, why);
   if (!view) {
     SDL_Quit();
     return std::nullopt;
@@ -234,9 +239,15 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   const int tty_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   int exit_code;
   {
-    WindowHost host(std::move(view), tty_fd);
+    const X11WindowWatch x11(view->window());  // ends after the window
+    WindowHost host(std::move(view), x11, tty_fd);
     exit_code = RunIntro(host, command_line);
     host.Finish();
+    if (x11.ConnectionLost()) {
+      // SDL would wait forever for a server that is gone to take the window down.
+      std::fflush(nullptr);
+      _exit(exit_code);
+    }
   }
   if (tty_fd >= 0) close(tty_fd);
   SDL_Quit();

@@ -34,6 +34,7 @@ class WindowView {
   // The window was exposed or resized: repaint it all at the next Show.
   void MarkStale() { stale_ = true; }
   void ToggleFullscreen();
+  SDL_Window* window() const { return window_.get(); }
 
  private:
   struct Deleter {
