@@ -34,9 +34,8 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" < /dev/null || st
 # left in build-fuzz/findings.
 fuzz_seconds="${ADINTRO_FUZZ_SECONDS:-30}"
 echo "--- fuzzing, ${fuzz_seconds} s for each harness"
-# ADINTRO_FUZZ_KEY_SPLITS=ON once the key decoder gives the same keys for every split.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DADINTRO_FUZZ=ON -DADINTRO_FUZZ_KEY_SPLITS=OFF > /dev/null
+  -DADINTRO_FUZZ=ON -DADINTRO_FUZZ_KEY_SPLITS=ON > /dev/null
 cmake --build build-fuzz --target fuzzers -j "$jobs" > /dev/null
 fuzz_pids=()
 for seeds in fuzz/corpus/*/; do
