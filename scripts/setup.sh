@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 run_packages=(g++ cmake make pkg-config unifont libsdl2-dev libpng-dev libgif-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps
+  xterm rxvt-unicode fonts-dejavu-core)
 
 purpose="${1:-run}"
 shift || true
