@@ -344,6 +344,7 @@ void TerminalHost::ReleaseView() {
       output_.Abandon(features_.synchronized_output ? kFrameEnd : "") + RestoreSequence();
   terminal_signals::SetFrameOpen(false);
   tty_.SetNonBlocking(false);
+  const BackgroundOutputAllowed allowed;
   WriteAll(tty_.fd(), reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
   tty_.RestoreModes();
   terminal_signals::Disarm();
