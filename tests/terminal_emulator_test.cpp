@@ -293,6 +293,17 @@ class EmulatorRun {
   int ExitCode() const { return Has("exit_code") ? std::atoi(File("exit_code").c_str()) : -1; }
 
   Shot Take() const { return ParseXwd(X("xwd -silent -id " + window_)); }
+  // A shot of what the terminal shows once it has drawn everything: two in a row the same.
+  Shot TakeSettled() const {
+    Shot last = Take();
+    for (int i = 0; i < 50; ++i) {
+      Sleep(0.3);
+      Shot next = Take();
+      if (next.pixels == last.pixels) break;
+      last = std::move(next);
+    }
+    return last;
+  }
   // Saves `shot` beside the run's files for a look at what failed; returns the path.
   std::string Keep(const Shot& shot, const std::string& name) const {
     const std::string path = dir_ + "/" + name + ".png";
@@ -428,7 +439,7 @@ void PlayThrough(EmulatorRun& run, const Shot& before) {
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(run.File("modes_after"), run.File("modes_before"));
   // The same row of palette colours on the same background as before the intro.
-  const Shot after = run.Take();
+  const Shot after = run.TakeSettled();
   EXPECT_EQ(run.ChangedAtTop(before, after), 0)
       << run.Keep(before, "before") << " " << run.Keep(after, "after");
 }
@@ -437,8 +448,7 @@ void PlayThrough(EmulatorRun& run, const Shot& before) {
 Shot Before(EmulatorRun& run) {
   Shot before;
   if (!run.Started() || !WaitFor([&] { return run.Has("ready"); })) return before;
-  Sleep(0.5);
-  before = run.Take();
+  before = run.TakeSettled();
   run.Go();
   return before;
 }
