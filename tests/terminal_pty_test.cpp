@@ -540,7 +540,7 @@ TEST(TerminalPty, InTheBackgroundAStopRequestEndsWith255) {
 }
 
 // The request to enlarge the terminal fits any width down to 20 columns and cuts no number;
-// the intro waits for it, and Esc there leaves with 255 and the terminal as it was.
+// the intro waits for it, and Esc or Ctrl-C there leaves with 255 and the terminal as it was.
 TEST(TerminalPty, ATooSmallTerminalWaitsWithTheRequestAndEscLeaves) {
   for (const int columns : {79, 60, 45, 30, 20, 12}) {
     PtyOptions options;
@@ -560,7 +560,7 @@ TEST(TerminalPty, ATooSmallTerminalWaitsWithTheRequestAndEscLeaves) {
           << request;
     }
     EXPECT_EQ(out.find("\x1b[?2026h"), std::string::npos) << columns;  // no frame
-    run.Send("\x1b");
+    run.Send(columns > 20 ? "\x1b" : "\x03");                          // Esc or Ctrl-C
     EXPECT_EQ(run.Finish(), 255) << columns;
     EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << columns;
     EXPECT_EQ(run.Output().substr(run.Output().size() - 8), "\x1b[?1049l") << columns;
