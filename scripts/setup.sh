@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 run_packages=(g++ cmake make pkg-config unifont libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps
-  dpkg-dev man-db desktop-file-utils)
+  dpkg-dev man-db desktop-file-utils xterm rxvt-unicode fonts-dejavu-core)
 run_packages+=(libx11-dev)                  # the window host's X error handlers
 test_packages+=(clang libclang-rt-14-dev)   # the fuzz harnesses (libFuzzer)
 

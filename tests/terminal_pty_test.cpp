@@ -38,6 +38,7 @@ struct PtyOptions {
   Output output = Output::kTerminal;     // where standard output goes
   std::string standard_output;           // kFile: the file
   bool background_job = false;           // the job is not the terminal's foreground job
+  int reply_delay_ms = 0;                // how long the terminal takes to answer
   int columns = 80, rows = 30;
 };
 
@@ -246,6 +247,7 @@ class PtyRun {
   void Answer() {
     if (answered_ || output_.find("\x1b[c") == std::string::npos) return;
     answered_ = true;
+    usleep(useconds_t(options_.reply_delay_ms) * 1000);
     std::string reply;
     if (options_.answer_palette) {
       for (int i = 0; i < 16; ++i)
@@ -375,6 +377,22 @@ TEST(TerminalPty, RepliesEndedByALoneEscAreRepliesAndNoKey) {
   run.Send("\x1b");
   EXPECT_EQ(run.Finish(), 0);
   EXPECT_NE(run.Output().find("\x1b]4;15;" + EntryColour(15) + "\x1b\\"), std::string::npos);
+}
+
+// Replies that come after the probe gave up waiting are no keys either: the fades go on.
+TEST(TerminalPty, LateRepliesAreNoKeys) {
+  for (const std::string end : {"\x1b", "\x1b\\", "\x07"}) {
+    PtyOptions options;
+    options.reply_end = end;
+    options.reply_delay_ms = 1000;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("\x1b[38;5;"));  // no answers in time: the 256-colour cube
+    const size_t replied_at = run.Output().size();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Output().size() > replied_at + 20000; }));
+    EXPECT_EQ(run.Output().find("\x1b[?1049l"), std::string::npos);  // still in the fades
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0);
+  }
 }
 
 TEST(TerminalPty, WithoutPaletteAnswersTheColoursAre24BitWhenColortermSaysSo) {
@@ -522,7 +540,7 @@ TEST(TerminalPty, InTheBackgroundAStopRequestEndsWith255) {
 }
 
 // The request to enlarge the terminal fits any width down to 20 columns and cuts no number;
-// the intro waits for it, and Esc there leaves with 255 and the terminal as it was.
+// the intro waits for it, and Esc or Ctrl-C there leaves with 255 and the terminal as it was.
 TEST(TerminalPty, ATooSmallTerminalWaitsWithTheRequestAndEscLeaves) {
   for (const int columns : {79, 60, 45, 30, 20, 12}) {
     PtyOptions options;
@@ -542,7 +560,7 @@ TEST(TerminalPty, ATooSmallTerminalWaitsWithTheRequestAndEscLeaves) {
           << request;
     }
     EXPECT_EQ(out.find("\x1b[?2026h"), std::string::npos) << columns;  // no frame
-    run.Send("\x1b");
+    run.Send(columns > 20 ? "\x1b" : "\x03");                          // Esc or Ctrl-C
     EXPECT_EQ(run.Finish(), 255) << columns;
     EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << columns;
     EXPECT_EQ(run.Output().substr(run.Output().size() - 8), "\x1b[?1049l") << columns;

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <string_view>
 
 #include "pc/cp437.h"
 #include "pc/font.h"
@@ -48,18 +49,21 @@ char NearestGlyph(int code) {
 // Braille dots by block of 4 x 4 pixels, as the terminal renderer raises them.
 constexpr uint8_t kBrailleDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
-// The printable ASCII character whose 4 x 4 blocks of lit pixels lie closest to the dots of
-// braille pattern `dots`: a block with 4 or more lit pixels counts as a raised dot.
+// Dots stand for dots: a braille pattern becomes a mark, never a letter or a digit.
+constexpr std::string_view kMarks = " .,:;'`\"-_~^!|/\\";
+
+// The mark whose 4 x 4 blocks of lit pixels lie closest to the dots of braille pattern
+// `dots`: a block with 4 or more lit pixels counts as a raised dot.
 char NearestToDots(uint8_t dots) {
   char best = ' ';
   int best_distance = 1 << 30;
-  for (int a = kFirstPrintable; a <= kLastPrintable; ++a) {
+  for (const char a : kMarks) {
     int distance = 0;
     for (int block = 0; block < 4; ++block) {
       for (int side = 0; side < 2; ++side) {
         int lit = 0;
         for (int y = block * 4; y < block * 4 + 4; ++y) {
-          for (int x = side * 4; x < side * 4 + 4; ++x) lit += Lit(pc::kFont8x16[a], x, y);
+          for (int x = side * 4; x < side * 4 + 4; ++x) lit += Lit(pc::kFont8x16[uint8_t(a)], x, y);
         }
         const int raised = (dots & kBrailleDot[block][side]) ? 4 : 0;
         const int d = std::min(lit, 4) - raised;

@@ -243,14 +243,14 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<TerminalInput>& out) {
 void KeyDecoder::Start(State state) {
   state_ = state;
   body_.clear();
-  overlong_ = false;
+  dropped_ = false;
 }
 
 void KeyDecoder::Keep(uint8_t byte, size_t limit) {
   if (body_.size() < limit) {
     body_ += char(byte);
   } else {
-    overlong_ = true;
+    dropped_ = true;
   }
 }
 
@@ -360,12 +360,12 @@ void KeyDecoder::StepEscape(uint8_t byte, std::vector<TerminalInput>& out) {
 // and counts on its own.
 void KeyDecoder::StepControlSequence(uint8_t byte, std::vector<TerminalInput>& out) {
   const bool ss3 = state_ == State::kSs3;
-  if (state_ == State::kControlSequence && body_.empty() && byte == '[' && !overlong_) {
+  if (state_ == State::kControlSequence && body_.empty() && byte == '[' && !dropped_) {
     Start(State::kLinuxFunctionKey);
     return;
   }
   if (IsParameterByte(byte)) {
-    if (!body_.empty() && IsIntermediateByte(uint8_t(body_.back()))) overlong_ = true;
+    if (!body_.empty() && IsIntermediateByte(uint8_t(body_.back()))) dropped_ = true;
     Keep(byte, kMaxControlSequence);
     return;
   }
@@ -386,7 +386,7 @@ void KeyDecoder::StepControlSequence(uint8_t byte, std::vector<TerminalInput>& o
     Step(byte, out);
     return;
   }
-  const bool dropped = overlong_;
+  const bool dropped = dropped_;
   const std::string body = std::move(body_);
   Start(State::kGround);
   if (dropped) return;
@@ -403,7 +403,7 @@ void KeyDecoder::StepControlSequence(uint8_t byte, std::vector<TerminalInput>& o
 }
 
 void KeyDecoder::EndString(std::vector<TerminalInput>& out) {
-  if (state_ == State::kOsc && !overlong_) InterpretOsc(body_, out);
+  if (state_ == State::kOsc && !dropped_) InterpretOsc(body_, out);
   Start(State::kGround);
 }
 
@@ -417,7 +417,7 @@ void KeyDecoder::Expire(std::vector<TerminalInput>& out) {
     case State::kOsc:
     case State::kOtherString:
       // Only the introducer came: Alt with its key.
-      if (body_.empty() && !overlong_) {
+      if (body_.empty() && !dropped_) {
         const char introducer = state_ == State::kControlSequence ? '['
                                 : state_ == State::kSs3           ? 'O'
                                 : state_ == State::kOsc           ? ']'

@@ -70,7 +70,7 @@ class KeyDecoder {
   void Keep(uint8_t byte, size_t limit);
 
   State state_ = State::kGround;
-  std::string body_;       // the sequence's bytes after its introducer, up to the limit
-  bool overlong_ = false;  // past the limit or malformed: dropped when it ends
-  char introducer_ = 0;    // kOtherString: P or _
+  std::string body_;      // the sequence's bytes after its introducer, up to the limit
+  bool dropped_ = false;  // past the limit or malformed: dropped when it ends
+  char introducer_ = 0;   // kOtherString: P or _
 };

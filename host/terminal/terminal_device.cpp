@@ -1,7 +1,6 @@
 #include "host/terminal/terminal_device.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -40,14 +39,21 @@ void TerminalDevice::EnterRawMode() {
   modes_changed_ = true;
 }
 
-void TerminalDevice::RestoreModes() {
-  if (!modes_changed_) return;
-  sigset_t tty_output, before;
+BackgroundOutputAllowed::BackgroundOutputAllowed() {
+  sigset_t tty_output;
   sigemptyset(&tty_output);
   sigaddset(&tty_output, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &tty_output, &before);
+  sigprocmask(SIG_BLOCK, &tty_output, &before_);
+}
+
+BackgroundOutputAllowed::~BackgroundOutputAllowed() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
+void TerminalDevice::RestoreModes() {
+  if (!modes_changed_) return;
+  const BackgroundOutputAllowed allowed;
   tcsetattr(fd_, TCSANOW, &saved_);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   modes_changed_ = false;
 }
 

@@ -3,9 +3,23 @@
 // the window size, and whether this process is the terminal's foreground job.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string>
+
+// While one lives, this process may write to its terminal and set its modes from the
+// background too, where the terminal would otherwise stop it (SIGTTOU is held back).
+class BackgroundOutputAllowed {
+ public:
+  BackgroundOutputAllowed();
+  ~BackgroundOutputAllowed();
+  BackgroundOutputAllowed(const BackgroundOutputAllowed&) = delete;
+  BackgroundOutputAllowed& operator=(const BackgroundOutputAllowed&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 class TerminalDevice {
  public:

@@ -6,20 +6,15 @@
 // the terminal is too small for the grid, the PC waits with its clock standing still.
 #include "host/terminal/terminal_host.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <vector>
 
-#include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
@@ -28,6 +23,7 @@
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
+#include "host/terminal/terminal_settings.h"
 #include "host/terminal/terminal_signals.h"
 #include "pc/machine.h"
 
@@ -38,55 +34,12 @@ constexpr int kProbeTimeoutMs = 500;
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
 
-// ADINTRO_COLOURS: palette, 24bit or 256 forces a colour mode; unset or empty leaves it to
-// the probe.
-bool ColourSetting(std::optional<ColourMode>& forced) {
-  const char* value = std::getenv("ADINTRO_COLOURS");
-  if (value == nullptr || *value == 0) return true;
-  static constexpr struct {
-    const char* name;
-    ColourMode mode;
-  } kModes[] = {{"palette", ColourMode::kPalette},
-                {"24bit", ColourMode::kTrueColour},
-                {"256", ColourMode::kCube256}};
-  for (const auto& m : kModes) {
-    if (std::strcmp(value, m.name) == 0) {
-      forced = m.mode;
-      return true;
-    }
-  }
-  std::fprintf(stderr, "adintro: ADINTRO_COLOURS must be palette, 24bit or 256, not \"%s\"\n",
-               QuoteForMessage(value).c_str());
-  return false;
-}
-
-// Whether the locale's character set is UTF-8. A locale that is not installed still names
-// its character set.
-bool LocaleIsUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "")) {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    utf8 = codeset == "UTF-8";
-  } else {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (value == nullptr || *value == 0) continue;
-      const std::string_view v = value;
-      utf8 = v.find("UTF-8") != v.npos || v.find("utf8") != v.npos || v.find("utf-8") != v.npos;
-      break;
-    }
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
-}
-
 // The request for a larger terminal, as long as fits in `columns`: no number is ever cut.
 std::string SizeRequest(int columns, int rows) {
   const std::string now = "(now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
   const std::string forms[] = {
-      "adintro needs 80 x 30 characters: please enlarge the terminal " + now + ", or press Esc",
+      "adintro needs 80 x 30 characters: please enlarge the terminal " + now +
+          ", or press Esc to leave",
       "adintro needs 80 x 30 characters: please enlarge the terminal " + now,
       "Please enlarge the terminal to 80 x 30 " + now,
       "Enlarge to 80 x 30 " + now,
@@ -329,6 +282,7 @@ void TerminalHost::ReleaseView() {
       output_.Abandon(features_.synchronized_output ? kFrameEnd : "") + RestoreSequence();
   terminal_signals::SetFrameOpen(false);
   tty_.SetNonBlocking(false);
+  const BackgroundOutputAllowed allowed;
   WriteAll(tty_.fd(), reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
   tty_.RestoreModes();
   terminal_signals::Disarm();
@@ -368,12 +322,11 @@ void TerminalHost::PlaceGrid() {
 }  // namespace
 
 int RunInTerminal(const std::string& command_line) {
-  std::optional<ColourMode> forced_colours;
-  if (!ColourSetting(forced_colours)) return 2;
+  TerminalSettings settings;
+  if (!ReadTerminalSettings(settings)) return 2;
   TerminalDevice tty;
   std::string why;
-  const char* term = std::getenv("TERM");
-  if (term && std::strcmp(term, "dumb") == 0) {
+  if (settings.dumb) {
     std::fprintf(stderr,
                  "adintro: no terminal to show the intro in (TERM=dumb cannot move the "
                  "cursor)\n");
@@ -396,8 +349,8 @@ int RunInTerminal(const std::string& command_line) {
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
                              std::getenv("COLORTERM"), decoder, typed);
   }
-  if (forced_colours) features.colour_mode = *forced_colours;
-  TerminalHost host(tty, features, !LocaleIsUtf8(), std::move(decoder), std::move(typed));
+  if (settings.colours) features.colour_mode = *settings.colours;
+  TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
   const int code = RunIntro(host, command_line);
   host.Finish();
   tty.RestoreModes();
