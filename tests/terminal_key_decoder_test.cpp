@@ -291,6 +291,9 @@ TEST(TerminalKeyDecoder, GivesTheSameForEverySplitIntoTwoReads) {
   ExpectSameForEverySplit(overlong);
   ExpectSameForEverySplit("\x1b[" + std::string(63, '1') + "~z\x1b]4;1;" + std::string(511, 'f') +
                           "\x07z");
+  // Found by the decoder's fuzz harness: a device attributes reply whose parameters run past
+  // the bound.
+  ExpectSameForEverySplit("\x1b[?23;2" + std::string(57, '"') + "3c");
 }
 
 TEST(TerminalKeyDecoder, DecodesEachSequenceWhole) {
