@@ -1,8 +1,6 @@
 // The web page's keyboard: the browser's key events (code and key) as BIOS keystrokes.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "host/web/dom_keys.h"
 
 namespace {
@@ -13,10 +11,11 @@ struct KeyCase {
   DomKeyInput expected;
 };
 
-DomKeyInput Keys(std::vector<BiosKeystroke> keystrokes) {
-  const bool taken = !keystrokes.empty();
-  return {std::move(keystrokes), false, false, taken};
+DomKeyInput Key(BiosKeystroke keystroke) {
+  return {keystroke, false, false, true};
 }
+
+const DomKeyInput kNothing{};
 
 enum Modifier { kCtrl, kAlt };
 
@@ -28,52 +27,52 @@ DomKeyDown With(Modifier modifier, const char* code, const char* key) {
 
 const KeyCase kCases[] = {
     // The character from the layout's key, the scan code from the key's position.
-    {"M with Shift", {"KeyM", "M"}, Keys({{0x32, 'M'}})},
-    {"m", {"KeyM", "m"}, Keys({{0x32, 'm'}})},
-    {"M on a layout that has it where US has ;", {"Semicolon", "M"}, Keys({{0x27, 'M'}})},
-    {"space", {"Space", " "}, Keys({{0x39, ' '}})},
-    {"e acute on the 2 key", {"Digit2", "\xC3\xA9"}, Keys({{0x03, 0x82}})},
-    {"AltGr text (neither Ctrl nor Alt)", {"KeyQ", "@"}, Keys({{0x10, '@'}})},
-    {"a character outside code page 437", {"KeyE", "\xE2\x82\xAC"}, Keys({})},
-    {"a dead key", {"Quote", "Dead"}, Keys({})},
-    {"a key the layout doesn't know", {"KeyA", "Unidentified"}, Keys({})},
+    {"M with Shift", {"KeyM", "M"}, Key({0x32, 'M'})},
+    {"m", {"KeyM", "m"}, Key({0x32, 'm'})},
+    {"M on a layout that has it where US has ;", {"Semicolon", "M"}, Key({0x27, 'M'})},
+    {"space", {"Space", " "}, Key({0x39, ' '})},
+    {"e acute on the 2 key", {"Digit2", "\xC3\xA9"}, Key({0x03, 0x82})},
+    {"AltGr text (neither Ctrl nor Alt)", {"KeyQ", "@"}, Key({0x10, '@'})},
+    {"a character outside code page 437", {"KeyE", "\xE2\x82\xAC"}, kNothing},
+    {"a dead key", {"Quote", "Dead"}, kNothing},
+    {"a key the layout doesn't know", {"KeyA", "Unidentified"}, kNothing},
     // Fixed control characters, keys without a character.
-    {"Esc", {"Escape", "Escape"}, Keys({{0x01, 27}})},
-    {"Enter", {"Enter", "Enter"}, Keys({{0x1C, 13}})},
-    {"keypad Enter", {"NumpadEnter", "Enter"}, Keys({{0x1C, 13}})},
-    {"Backspace", {"Backspace", "Backspace"}, Keys({{0x0E, 8}})},
-    {"Tab", {"Tab", "Tab"}, Keys({{0x0F, 9}})},
-    {"Up", {"ArrowUp", "ArrowUp"}, Keys({{0x48, 0}})},
-    {"Right", {"ArrowRight", "ArrowRight"}, Keys({{0x4D, 0}})},
-    {"PgDn", {"PageDown", "PageDown"}, Keys({{0x51, 0}})},
-    {"Del", {"Delete", "Delete"}, Keys({{0x53, 0}})},
-    {"F1", {"F1", "F1"}, Keys({{0x3B, 0}})},
-    {"F10", {"F10", "F10"}, Keys({{0x44, 0}})},
-    {"F11 is left to the browser", {"F11", "F11"}, Keys({})},
-    {"Shift alone", {"ShiftLeft", "Shift"}, Keys({})},
+    {"Esc", {"Escape", "Escape"}, Key({0x01, 27})},
+    {"Enter", {"Enter", "Enter"}, Key({0x1C, 13})},
+    {"keypad Enter", {"NumpadEnter", "Enter"}, Key({0x1C, 13})},
+    {"Backspace", {"Backspace", "Backspace"}, Key({0x0E, 8})},
+    {"Tab", {"Tab", "Tab"}, Key({0x0F, 9})},
+    {"Up", {"ArrowUp", "ArrowUp"}, Key({0x48, 0})},
+    {"Right", {"ArrowRight", "ArrowRight"}, Key({0x4D, 0})},
+    {"PgDn", {"PageDown", "PageDown"}, Key({0x51, 0})},
+    {"Del", {"Delete", "Delete"}, Key({0x53, 0})},
+    {"F1", {"F1", "F1"}, Key({0x3B, 0})},
+    {"F10", {"F10", "F10"}, Key({0x44, 0})},
+    {"F11 is left to the browser", {"F11", "F11"}, kNothing},
+    {"Shift alone", {"ShiftLeft", "Shift"}, kNothing},
     // The keypad: its digit with Num Lock, its cursor key without.
-    {"keypad 8, Num Lock on", {"Numpad8", "8"}, Keys({{0x48, '8'}})},
-    {"keypad 8, Num Lock off", {"Numpad8", "ArrowUp"}, Keys({{0x48, 0}})},
-    {"keypad decimal, Num Lock off", {"NumpadDecimal", "Delete"}, Keys({{0x53, 0}})},
-    {"keypad plus", {"NumpadAdd", "+"}, Keys({{0x4E, '+'}})},
+    {"keypad 8, Num Lock on", {"Numpad8", "8"}, Key({0x48, '8'})},
+    {"keypad 8, Num Lock off", {"Numpad8", "ArrowUp"}, Key({0x48, 0})},
+    {"keypad decimal, Num Lock off", {"NumpadDecimal", "Delete"}, Key({0x53, 0})},
+    {"keypad plus", {"NumpadAdd", "+"}, Key({0x4E, '+'})},
     // Ctrl with a letter: 1 to 26, from the layout's letter or the US letter at that place.
-    {"Ctrl-C", With(kCtrl, "KeyC", "c"), Keys({{0x2E, 3}})},
-    {"Ctrl-Shift-A", With(kCtrl, "KeyA", "A"), Keys({{0x1E, 1}})},
-    {"Ctrl-Z on a layout with Z where US has Y", With(kCtrl, "KeyY", "z"), Keys({{0x15, 26}})},
-    {"Ctrl with a Cyrillic letter", With(kCtrl, "KeyC", "\xD1\x81"), Keys({{0x2E, 3}})},
-    {"Ctrl with a digit gives nothing", With(kCtrl, "Digit1", "1"), Keys({})},
-    {"Ctrl-Esc is still Esc", With(kCtrl, "Escape", "Escape"), Keys({{0x01, 27}})},
+    {"Ctrl-C", With(kCtrl, "KeyC", "c"), Key({0x2E, 3})},
+    {"Ctrl-Shift-A", With(kCtrl, "KeyA", "A"), Key({0x1E, 1})},
+    {"Ctrl-Z on a layout with Z where US has Y", With(kCtrl, "KeyY", "z"), Key({0x15, 26})},
+    {"Ctrl with a Cyrillic letter", With(kCtrl, "KeyC", "\xD1\x81"), Key({0x2E, 3})},
+    {"Ctrl with a digit gives nothing", With(kCtrl, "Digit1", "1"), kNothing},
+    {"Ctrl-Esc is still Esc", With(kCtrl, "Escape", "Escape"), Key({0x01, 27})},
     // Alt: the BIOS's Alt codes.
-    {"Alt-X", With(kAlt, "KeyX", "x"), Keys({{0x2D, 0}})},
-    {"Alt-1", With(kAlt, "Digit1", "1"), Keys({{0x78, 0}})},
-    {"Alt-F1", With(kAlt, "F1", "F1"), Keys({{0x68, 0}})},
-    {"Alt with a key that has no Alt code", With(kAlt, "Comma", ","), Keys({})},
+    {"Alt-X", With(kAlt, "KeyX", "x"), Key({0x2D, 0})},
+    {"Alt-1", With(kAlt, "Digit1", "1"), Key({0x78, 0})},
+    {"Alt-F1", With(kAlt, "F1", "F1"), Key({0x68, 0})},
+    {"Alt with a key that has no Alt code", With(kAlt, "Comma", ","), kNothing},
     // What the page keeps from the PC.
     {"Ctrl+Pause is Ctrl-Break", With(kCtrl, "Pause", "Pause"), {{}, true, false, true}},
     {"the Break key (Ctrl+Pause on some keyboards)",
      With(kCtrl, "Pause", "Cancel"),
      {{}, true, false, true}},
-    {"Pause alone", {"Pause", "Pause"}, Keys({})},
+    {"Pause alone", {"Pause", "Pause"}, kNothing},
     {"Alt+Enter toggles fullscreen", With(kAlt, "Enter", "Enter"), {{}, false, true, true}},
     {"Alt+keypad Enter", With(kAlt, "NumpadEnter", "Enter"), {{}, false, true, true}},
 };
@@ -96,7 +95,7 @@ TEST(WebDomKeys, ThePageTakesOnlyKeysThatMeanSomethingToThePc) {
 TEST(WebDomKeys, HeldKeysRepeatButFullscreenTogglesOnce) {
   DomKeyDown m{"KeyM", "m"};
   m.repeat = true;
-  EXPECT_EQ(TranslateKeyDown(m), Keys({{0x32, 'm'}}));
+  EXPECT_EQ(TranslateKeyDown(m), Key({0x32, 'm'}));
   DomKeyDown alt_enter = With(kAlt, "Enter", "Enter");
   alt_enter.repeat = true;
   EXPECT_FALSE(TranslateKeyDown(alt_enter).toggle_fullscreen);

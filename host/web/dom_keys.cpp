@@ -141,7 +141,7 @@ char CtrlLetter(const DomKeyDown& event) {
 
 DomKeyInput One(uint8_t scan, uint8_t character) {
   DomKeyInput input;
-  input.keystrokes.push_back({scan, character});
+  input.keystroke = BiosKeystroke{scan, character};
   return input;
 }
 
@@ -184,6 +184,6 @@ DomKeyInput Translate(const DomKeyDown& event) {
 
 DomKeyInput TranslateKeyDown(const DomKeyDown& event) {
   DomKeyInput input = Translate(event);
-  input.taken |= !input.keystrokes.empty() || input.ctrl_break;
+  input.taken |= input.keystroke || input.ctrl_break;
   return input;
 }

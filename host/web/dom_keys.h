@@ -6,8 +6,8 @@
 // to the layout: the page reports it as neither Ctrl nor Alt.
 #pragma once
 
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "host/common/ibm_keys.h"
 
@@ -18,9 +18,9 @@ struct DomKeyDown {
   bool repeat = false;
 };
 
-// What a key-down means to the PC.
+// What a key-down means to the PC: at most one keystroke.
 struct DomKeyInput {
-  std::vector<BiosKeystroke> keystrokes;
+  std::optional<BiosKeystroke> keystroke;
   bool ctrl_break = false;         // Ctrl+Pause, or the Break key
   bool toggle_fullscreen = false;  // Alt+Enter, kept from the PC; held down, it toggles once
   bool taken = false;              // the page acts on the key, so the browser should not

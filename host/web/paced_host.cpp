@@ -42,13 +42,13 @@ void PacedHost::WaitUntil(uint64_t deadline) {
 
 void PacedHost::OnRetrace(uint32_t number) {
   const uint64_t start = pc::RetraceStart(number);
-  while (!inputs_.empty() && inputs_.front().clock <= start) {
-    if (inputs_.front().key) {
-      pc::KeyboardInterrupt(inputs_.front().key->scan_code, inputs_.front().key->character);
+  for (; inputs_taken_ < inputs_.size() && inputs_[inputs_taken_].clock <= start; ++inputs_taken_) {
+    const Input& input = inputs_[inputs_taken_];
+    if (input.key) {
+      pc::KeyboardInterrupt(input.key->scan_code, input.key->character);
     } else {
       pc::PressCtrlBreak();
     }
-    inputs_.pop_front();
   }
   if (pc::RetraceStart(number + 1) > limit_) ShowRetrace(number);
 }

@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "host/common/ibm_keys.h"
 #include "pc/host.h"
@@ -55,5 +55,6 @@ class PacedHost : public pc::Host {
   uint64_t limit_ = 0;    // the PC's clock at the latest animation frame
   double hidden_ms_ = 0;  // time spent hidden so far
   std::optional<double> hidden_since_;
-  std::deque<Input> inputs_;
+  std::vector<Input> inputs_;  // in the order they arrived
+  size_t inputs_taken_ = 0;
 };
