@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds into build/ (or
 # into $2 with the CMake options that follow). $1 says what for: "run" installs what building
-# and playing the intro need, "test" adds what the tests and benchmarks need.
+# and playing the intro need, "test" adds what the tests and benchmarks need, "web" what
+# building the web page needs (scripts/web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 run_packages=(g++ cmake make pkg-config unifont libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps)
+# The web page's tests: Chromium, driven from Node.js (npm comes with some builds of it).
+test_packages+=(chromium nodejs)
+command -v npm > /dev/null || test_packages+=(npm)
+web_packages=(emscripten)
 
 purpose="${1:-run}"
 shift || true
 packages=("${run_packages[@]}")
 [ "$purpose" = test ] && packages+=("${test_packages[@]}")
+[ "$purpose" = web ] && packages+=("${web_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

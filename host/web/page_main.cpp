@@ -104,9 +104,10 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
 
 // A key that a touch or a button stands for: its code and its key.
 using KeyNames = std::array<const char*, 2>;
-const KeyNames kSpace{"Space", " "}, kEsc{"Escape", "Escape"}, kM{"KeyM", "m"};
+const KeyNames kSpace{"Space", " "}, kEsc{"Escape", "Escape"}, kM{"KeyM", "M"};
 
-// A tap on the screen is the Space bar; the buttons under it are Esc and M.
+// A tap on the screen is the Space bar; the buttons under it are Esc and M (capital, as the
+// intro wants it for the credits).
 template <typename Event>
 EM_BOOL OnTouchKey(int, const Event* e, void* names) {
   if (!running) return EM_FALSE;
