@@ -168,6 +168,27 @@ describe('the page in a browser', () => {
          await page.close();
        });
 
+  test('on a touch screen a tap is Space and the buttons under the screen are M and Esc',
+       async () => {
+         const page = await browser.newPage();
+         await page.setViewport({width: 800, height: 600, hasTouch: true, isMobile: true});
+         await page.goto(pageAddress(server, '?4'));
+         await waitForStatus(page, (s) => s.retrace >= 30);
+         await page.tap('#screen');  // cuts the fades short
+         const animating = await waitForStatus(page, (s) => s.retrace >= 60);
+         assert.equal(await page.$eval('#touch-keys', (e) => e.hidden), false);
+         await page.tap('#key-m');
+         await waitForStatus(page, (s) => s.retrace >= animating.retrace + 30);
+         assert.equal((await status(page)).exitCode, null);  // the credits line waits for a key
+         await page.tap('#key-esc');
+         const end = await waitForStatus(page, (s) => s.exitCode !== null, 5);
+         assert.equal(end.exitCode, 0);
+         assert.equal(end.output, kClosingText);
+         // Fades cut short at retrace 30 or so: the text screen came long before the fades end.
+         assert.ok(end.retrace < kFirstAnimationFrame, `ended at retrace ${end.retrace}`);
+         await page.close();
+       });
+
   test('a resized viewport keeps a whole scale, the largest that fits, in device pixels',
        async () => {
          const page = await openPage(browser, pageAddress(server));
