@@ -148,7 +148,14 @@ int main() {
   const std::string command_line = CommandLineFromQuery(std::string_view(query, size_t(length)));
   ListenToThePage();
   for (;;) {
-    PageHost host(emscripten_performance_now(), LocalTimeOfDay());
+    const double start_ms = emscripten_performance_now();
+    PageHost host(start_ms, LocalTimeOfDay());
+    // A page opened in a tab behind others starts hidden, with no animation frames.
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
+        visibility.hidden) {
+      host.Hidden(start_ms);
+    }
     running = &host;
     const int exit_code = RunIntro(host, command_line);
     running = nullptr;
