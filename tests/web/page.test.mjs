@@ -189,6 +189,18 @@ describe('the page in a browser', () => {
          await page.close();
        });
 
+  test('Alt+Enter and the button under the screen toggle fullscreen', async () => {
+    const page = await openPage(browser, pageAddress(server, '?4'));
+    await waitForStatus(page, (s) => s.retrace >= 10);
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
+    await page.close();
+  });
+
   test('a resized viewport keeps a whole scale, the largest that fits, in device pixels',
        async () => {
          const page = await openPage(browser, pageAddress(server));
