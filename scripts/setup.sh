@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds into build/ (or
 # into $2 with the CMake options that follow). $1 says what for: "run" installs what building
-# and playing the intro need, "test" adds what the tests and benchmarks need. It says what it
-# installs and shows the build's progress; with everything in place it prints one line.
+# and playing the intro need, "test" adds what the tests and benchmarks need, "web" what
+# building the web page needs (scripts/web.sh). It says what it installs and shows the
+# build's progress; with everything in place it prints one line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,11 +12,16 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotoo
   dpkg-dev man-db desktop-file-utils xterm rxvt-unicode fonts-dejavu-core)
 run_packages+=(libx11-dev)                  # the window host's X error handlers
 test_packages+=(clang libclang-rt-14-dev)   # the fuzz harnesses (libFuzzer)
+# The web page's tests: Chromium, driven from Node.js (npm comes with some builds of it).
+test_packages+=(chromium nodejs)
+command -v npm > /dev/null || test_packages+=(npm)
+web_packages=(emscripten)
 
 purpose="${1:-run}"
 shift || true
 packages=("${run_packages[@]}")
 [ "$purpose" = test ] && packages+=("${test_packages[@]}")
+[ "$purpose" = web ] && packages+=("${web_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -23,6 +29,7 @@ done
 if ((${#missing[@]})); then
   what="to build and run adintro"
   [ "$purpose" = test ] && what="to build and test adintro"
+  [ "$purpose" = web ] && what="to build the web page"
   echo "setup: installing with apt-get, $what: ${missing[*]}" >&2
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test, then builds again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test once more, then runs the fuzz harnesses;
-# any failure, sanitizer report or fuzz finding fails the run. Window tests get a virtual X
-# display of their own in ADINTRO_TEST_DISPLAY.
+# last, the web page is built and tested in a headless Chromium. Any failure, sanitizer report
+# or fuzz finding fails the run. Window tests get a virtual X display of their own in
+# ADINTRO_TEST_DISPLAY.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
 scripts/setup.sh test build
 scripts/setup.sh test build-sanitize -DADINTRO_SANITIZE=ON
+scripts/web.sh --build-only
 
 xvfb_pid=""
 cleanup() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
@@ -58,4 +60,8 @@ for entry in "${fuzz_pids[@]}"; do
     status=1
   fi
 done
+
+echo "--- the web page in Chromium"
+npm ci --no-audit --no-fund > /dev/null
+npm test < /dev/null || status=1
 exit $status

@@ -13,3 +13,7 @@ struct RgbImage {
 };
 
 RgbImage RenderRgb(const pc::DisplayView& view);
+
+// The text screen as colour indices (0..15) of 640 x 400 pixels, row by row: each cell's
+// glyph in its foreground index on its background index (bit 7, blink, is left out).
+std::vector<uint8_t> TextScreenIndices(const pc::DisplayView& view);

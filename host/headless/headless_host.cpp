@@ -1,8 +1,8 @@
 #include "host/headless/headless_host.h"
 
+#include "host/common/time_of_day.h"
 #include "host/posix/process_host.h"
 #include "pc/machine.h"
-#include "pc/timeline.h"
 
 void HeadlessHost::WaitUntil(uint64_t deadline) {
   if (deadline > clock_) clock_ = deadline;
@@ -41,14 +41,8 @@ int HeadlessHost::ReadStandardInput() {
   return pc::kEndOfInput;
 }
 
-// The start time advanced by the virtual time elapsed, wrapping at midnight.
 pc::TimeOfDay HeadlessHost::LocalTime() {
-  const uint64_t start =
-      ((uint64_t(start_time_.hours) * 60 + start_time_.minutes) * 60 + start_time_.seconds) * 100 +
-      start_time_.hundredths;
-  const uint64_t elapsed = pc::ClocksToNanoseconds(clock_) / 10'000'000;
-  const uint64_t t = (start + elapsed) % (24 * 60 * 60 * 100);
-  return {uint8_t(t / 360000), uint8_t(t / 6000 % 60), uint8_t(t / 100 % 60), uint8_t(t % 100)};
+  return TimeOfDayAfter(start_time_, clock_);
 }
 
 std::optional<HeadlessHost::Input> HeadlessHost::InputForKeyName(std::string_view name) {
