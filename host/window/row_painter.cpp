@@ -28,16 +28,17 @@ void PutPixels(const PaintTarget& t, int x, const uint32_t* c, int n, uint32_t w
 
 #ifdef ADINTRO_PAINT_SHUFFLES
 
-// Stores a 64-byte line of the surface: past the cache where the line is a whole one (the
-// surface's lines are read next by the display, not by this program), else as usual.
+// Stores a 64-byte line of the surface: past the cache when the surface's lines start on 64
+// bytes (the display reads them next, not this program), else as usual.
 __attribute__((target("ssse3"))) void PutLine(__m128i* out, bool stream, __m128i a, __m128i b,
                                               __m128i c, __m128i d) {
-  if (stream) {
-    _mm_stream_si128(out, a), _mm_stream_si128(out + 1, b);
-    _mm_stream_si128(out + 2, c), _mm_stream_si128(out + 3, d);
-  } else {
-    _mm_storeu_si128(out, a), _mm_storeu_si128(out + 1, b);
-    _mm_storeu_si128(out + 2, c), _mm_storeu_si128(out + 3, d);
+  const __m128i parts[4] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i) {
+    if (stream) {
+      _mm_stream_si128(out + i, parts[i]);
+    } else {
+      _mm_storeu_si128(out + i, parts[i]);
+    }
   }
 }
 
