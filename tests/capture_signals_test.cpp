@@ -1,36 +1,20 @@
 // adintro-capture stopped by a signal: the intro ends with 255 and every output is finished
 // (the GIF with its end) or removed.
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kCapture = ADINTRO_CAPTURE_BINARY;
-
-// Starts argv with standard input, output and error on /dev/null.
-pid_t Start(const std::vector<std::string>& argv) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 // True when giflib reads the whole file, its trailer included.
 bool GifIsComplete(const std::string& path) {
@@ -54,19 +38,18 @@ TEST(CaptureSignals, AStopSignalEndsTheRunWith255AndFinishesEveryOutput) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A recording of 100000 retraces takes more than a minute.
-    const pid_t pid = Start({kCapture, "--gif", dir + "/run.gif", "--to", "100000", "--png",
-                             "end:" + dir + "/end.png", "--text", dir + "/end.txt"});
+    Child capture;
+    capture.Start({kCapture, "--gif", dir + "/run.gif", "--to", "100000", "--png",
+                   "end:" + dir + "/end.png", "--text", dir + "/end.txt"},
+                  Detached());
     // The recording's temporary file is there once the signals are caught.
     for (int tries = 0; tries < 1000 && Files(dir) == 0; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(Files(dir), 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a few frames recorded
-    kill(pid, signal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 255) << signal;
+    kill(capture.Pid(), signal);
+    ASSERT_EQ(capture.Wait(), 255) << signal << " (128 + N: killed by signal N)";
     EXPECT_TRUE(GifIsComplete(dir + "/run.gif")) << signal;
     EXPECT_GT(fs::file_size(dir + "/end.png"), 0u) << signal;
     EXPECT_GT(fs::file_size(dir + "/end.txt"), 0u) << signal;

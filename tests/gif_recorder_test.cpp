@@ -5,9 +5,6 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +13,7 @@
 
 #include "host/common/frame_rgb.h"
 #include "process_support.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -317,20 +315,12 @@ TEST(GifRecorder, WriteFailuresAreReported) {
 
 // Runs a shell command on a pseudo-terminal and returns what the terminal received.
 std::string RunOnTerminal(const std::string& command) {
-  int terminal;
-  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (pid < 0) return "forkpty failed";
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-    _exit(127);
-  }
-  std::string received;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(terminal, buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
-  close(terminal);
-  waitpid(pid, nullptr, 0);
-  return received;
+  ChildOptions options;
+  options.terminal = true;
+  Child shell;
+  if (!shell.Start({"/bin/sh", "-c", command}, options)) return "no pseudo-terminal";
+  shell.Wait();
+  return shell.Received();
 }
 
 TEST(CaptureGif, FramesEqualThePngCapturesOfTheSameRetraces) {

@@ -4,17 +4,13 @@
 #include <string>
 #include <vector>
 
-enum class StandardOutput {
-  kCaptured,    // a pipe read by the test
-  kDevFull,     // /dev/full: every write fails with ENOSPC
-  kClosedPipe,  // a pipe whose reading end is already closed
-  kClosed,      // no standard output at all
-};
+#include "tests/support/child.h"
 
 struct ProcessResult {
   int exit_code = -1;  // 128 + signal number when killed by a signal
   std::string standard_output, standard_error;
 };
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         StandardOutput out = StandardOutput::kCaptured);
+// Runs `argv` to its end with standard input on /dev/null, standard error on a pipe and
+// standard output as `out` says (Handle::kPipe: read into the result).
+ProcessResult RunProcess(const std::vector<std::string>& argv, Handle out = Handle::kPipe);

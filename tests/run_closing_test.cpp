@@ -41,13 +41,13 @@ TEST(RunClosing, CaptureToolPassesOnStandardOutputAndExitCode) {
 
 TEST(RunClosing, ARefusedWriteIsReportedOnStandardErrorWithItsErrorNumber) {
   const struct {
-    StandardOutput out;
+    Handle out;
     int code;
     const char* reason;
   } cases[] = {
-      {StandardOutput::kDevFull, 28, "No space left on device"},
-      {StandardOutput::kClosedPipe, 32, "Broken pipe"},
-      {StandardOutput::kClosed, 9, "Bad file descriptor"},
+      {Handle::kFull, 28, "No space left on device"},
+      {Handle::kClosedPipe, 32, "Broken pipe"},
+      {Handle::kClosed, 9, "Bad file descriptor"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = RunProcess({kCapture, "--key", "800:Esc"}, c.out);

@@ -3,10 +3,8 @@
 // events (XTEST, through xdotool). The terminal runs a script that shows a row of the 16
 // palette colours on the terminal's background before and after the intro, so that the
 // screenshots tell whether the terminal's palette and background were put back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 
 #include "host/common/frame_rgb.h"
 #include "host/headless/png_writer.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -73,42 +72,20 @@ void Sleep(double seconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();  // no controlling terminal of the test's
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    for (const std::string& variable : environment) putenv(strdup(variable.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 // An X server of the test's own on a free display number.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    const std::string fd = std::to_string(fds[1]);
+    server_.Start(
+        [&] {
+          close(fds[0]);
+          execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        },
+        Detached());
     close(fds[1]);
     std::string number;
     char c;
@@ -117,15 +94,15 @@ class VirtualDisplay {
     if (!number.empty()) name_ = ":" + number;
   }
   ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    if (server_.Pid() > 0) {
+      kill(server_.Pid(), SIGTERM);
+      server_.Wait();
     }
   }
   const std::string& Name() const { return name_; }
 
  private:
-  pid_t pid_ = -1;
+  Child server_;
   std::string name_;
 };
 
@@ -261,7 +238,7 @@ class EmulatorRun {
     if (display_.Name().empty()) return;
     std::vector<std::string> argv = emulator.command(instance, columns, rows);
     argv.insert(argv.end(), {"sh", dir_ + "/run.sh"});
-    terminal_ = Spawn(argv, {"DISPLAY=" + display_.Name(), "LANG=" + lang});
+    terminal_.Start(argv, Detached({{"DISPLAY", display_.Name()}, {"LANG", lang}}));
     // Its window: the largest that has its instance name.
     std::stringstream ids(X("xdotool search --sync --classname " + instance));
     int largest = 0;
@@ -278,10 +255,6 @@ class EmulatorRun {
   }
   ~EmulatorRun() {
     if (const pid_t pid = Pid()) kill(pid, SIGKILL);
-    if (terminal_ > 0) {
-      kill(terminal_, SIGKILL);
-      waitpid(terminal_, nullptr, 0);
-    }
   }
 
   bool Started() const { return !window_.empty(); }
@@ -389,7 +362,7 @@ class EmulatorRun {
   VirtualDisplay display_;
   int columns_, rows_;
   std::string dir_, window_;
-  pid_t terminal_ = -1;
+  Child terminal_;  // killed with the run
 };
 
 std::string SkipReason() {

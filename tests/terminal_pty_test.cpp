@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/child.h"
 
 namespace {
 
@@ -49,19 +50,9 @@ std::string EntryColour(int i) {
   return colour;
 }
 
-int AboveStandardHandles(int fd) {
-  if (fd > 2) return fd;
-  const int moved = fcntl(fd, F_DUPFD, 3);
-  close(fd);
-  return moved;
-}
-
 class PtyRun {
  public:
   explicit PtyRun(const PtyOptions& options) : options_(options) {
-    winsize size{};
-    size.ws_col = uint16_t(options.columns);
-    size.ws_row = uint16_t(options.rows);
     int report[2];
     if (pipe(report) != 0) return;
     // The test may run with standard handles closed; the pty takes 0 to 2 in the child.
@@ -76,28 +67,32 @@ class PtyRun {
       output_reader_ = AboveStandardHandles(output_reader_);
       output_writer_ = AboveStandardHandles(output_writer_);
     }
-    shell_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (shell_ == 0) {
-      close(report[0]);
-      RunJob(report[1]);
-    }
+    ChildOptions terminal;
+    terminal.terminal = true;
+    terminal.columns = options.columns;
+    terminal.rows = options.rows;
+    shell_.Start(
+        [&] {
+          close(report[0]);
+          RunJob(report[1]);
+        },
+        terminal);
     close(report[1]);
     if (output_writer_ >= 0) close(output_writer_);
     report_ = report[0];
-    fcntl(master_, F_SETFL, O_NONBLOCK);
-    tcgetattr(master_, &modes_before_);
+    fcntl(shell_.Terminal(), F_SETFL, O_NONBLOCK);
+    tcgetattr(shell_.Terminal(), &modes_before_);
     // The job's process id comes first.
     pollfd p{report_, POLLIN, 0};
     if (poll(&p, 1, 10000) == 1) read(report_, &job_, sizeof job_);
     fcntl(report_, F_SETFL, O_NONBLOCK);
   }
   ~PtyRun() {
-    if (shell_ > 0 && exit_code_ < 0) {
+    if (shell_.Pid() > 0 && exit_code_ < 0) {
       kill(job_, SIGKILL);
       kill(job_, SIGCONT);
-      waitpid(shell_, nullptr, 0);
+      shell_.Wait(10);  // the shell ends with its job
     }
-    if (master_ >= 0) close(master_);
     if (report_ >= 0) close(report_);
     if (output_reader_ >= 0) close(output_reader_);
   }
@@ -113,9 +108,9 @@ class PtyRun {
   }
   // Until `part` has been sent after `from`.
   bool WaitFor(const std::string& part, size_t from = 0) {
-    return WaitUntil([&] { return output_.find(part, from) != std::string::npos; });
+    return WaitUntil([&] { return Output().find(part, from) != std::string::npos; });
   }
-  void Send(const std::string& bytes) { write(master_, bytes.data(), bytes.size()); }
+  void Send(const std::string& bytes) { shell_.Write(bytes); }
   void Signal(int signal_number) { kill(job_, signal_number); }
   // Waits until the job has stopped, reading its output meanwhile.
   bool WaitForStop() {
@@ -136,11 +131,8 @@ class PtyRun {
     for (int i = 0; i < 400; ++i) {
       char event = 0;
       if (read(report_, &event, 1) == 1 && event == 'S') return -2;
-      int status = 0;
-      if (waitpid(shell_, &status, WNOHANG) == shell_) {
-        while (Pump(50)) {
-        }
-        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (const std::optional<int> code = shell_.Wait(0)) {
+        exit_code_ = *code;
         return exit_code_;
       }
       Pump(50);
@@ -148,12 +140,7 @@ class PtyRun {
     return -3;
   }
   // The terminal's new size, as a user's resize sets it.
-  void Resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = uint16_t(columns);
-    size.ws_row = uint16_t(rows);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
+  void Resize(int columns, int rows) { shell_.Resize(columns, rows); }
   // What the job wrote to a pipe or another pty.
   std::string StandardOutput() {
     std::string got;
@@ -170,15 +157,13 @@ class PtyRun {
   int Finish() {
     while (Pump(50)) {
     }
-    int status = 0;
-    waitpid(shell_, &status, 0);
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exit_code_ = shell_.Wait().value_or(-1);
     return exit_code_;
   }
-  const std::string& Output() const { return output_; }
+  const std::string& Output() const { return shell_.Received(); }
   termios Modes() const {
     termios t{};
-    tcgetattr(master_, &t);
+    tcgetattr(shell_.Terminal(), &t);
     return t;
   }
   const termios& ModesBefore() const { return modes_before_; }
@@ -227,25 +212,20 @@ class PtyRun {
   }
 
   bool Pending() const {
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{shell_.Terminal(), POLLIN, 0};
     return poll(&p, 1, 0) == 1;
   }
 
   // Reads for up to `ms`; false once the program's side of the pty is closed.
   bool Pump(int ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return true;
-    char buffer[65536];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, size_t(n));
+    const bool open = shell_.Read(ms);
     Answer();
-    return true;
+    return open;
   }
 
   // The probe ends with the device attributes query: answer it all at once.
   void Answer() {
-    if (answered_ || output_.find("\x1b[c") == std::string::npos) return;
+    if (answered_ || Output().find("\x1b[c") == std::string::npos) return;
     answered_ = true;
     usleep(useconds_t(options_.reply_delay_ms) * 1000);
     std::string reply;
@@ -262,11 +242,11 @@ class PtyRun {
   }
 
   PtyOptions options_;
-  int master_ = -1, report_ = -1;
+  Child shell_;
+  int report_ = -1;
   int output_reader_ = -1, output_writer_ = -1;  // kPipe, kOtherPty
-  pid_t shell_ = -1, job_ = -1;
+  pid_t job_ = -1;
   termios modes_before_{};
-  std::string output_;
   bool answered_ = false;
   int exit_code_ = -1;
 };
@@ -648,29 +628,16 @@ TEST(TerminalPty, SettingsAndTheLocale) {
 }
 
 TEST(TerminalPty, WithoutATerminalOrADisplayItSaysSoInOneLineAndExitsWith1) {
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  for (int& fd : err) fd = AboveStandardHandles(fd);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();  // no controlling terminal
-    const int null = AboveStandardHandles(open("/dev/null", O_RDWR));
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(err[1], 2);
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ADINTRO_HOST"}) unsetenv(name);
-    execl(kBinary.c_str(), kBinary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(err[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size_t(n));
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ChildOptions options;
+  options.new_session = true;  // no controlling terminal
+  options.input = options.output = Handle::kNull;
+  options.error = Handle::kPipe;
+  options.environment = {
+      {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"ADINTRO_HOST", std::nullopt}};
+  Child child;
+  ASSERT_TRUE(child.Start({kBinary}, options));
+  EXPECT_EQ(child.Wait(), 1);
+  const std::string& message = child.Error();
   EXPECT_EQ(Count(message, "\n"), 1u) << message;
   EXPECT_EQ(message.rfind("adintro: ", 0), 0u) << message;
   EXPECT_NE(message.find("terminal"), std::string::npos) << message;

@@ -9,12 +9,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +28,7 @@
 #include "pc/colour.h"
 #include "pc/machine.h"
 #include "run_support.h"
+#include "tests/support/child.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with GoogleTest's names.
 #include <X11/Xlib.h>
@@ -38,7 +36,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Environment = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 constexpr int kPictureRows = 336;  // pixel rows 0 to 335 hold the picture, the dots below
@@ -91,103 +88,25 @@ std::string Capture(const std::string& command) {
 // its own session, and with `terminal` a pseudo-terminal as its controlling terminal (in raw
 // mode, so the test sees the bytes the program writes). The child is killed if the test ends
 // before it does.
-class Child {
+class IntroChild : public Child {
  public:
-  Child(const Environment& environment, bool terminal) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return;
-    std::string terminal_name;
-    if (terminal) {
-      pty_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-      if (pty_ < 0 || grantpt(pty_) != 0 || unlockpt(pty_) != 0) return;
-      terminal_name = ptsname(pty_);
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      if (terminal) {
-        const int tty = open(terminal_name.c_str(), O_RDWR);  // becomes the controlling terminal
-        termios modes;
-        tcgetattr(tty, &modes);
-        cfmakeraw(&modes);
-        tcsetattr(tty, TCSANOW, &modes);
-      }
-      dup2(open("/dev/null", O_RDONLY), 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      for (int fd = 3; fd < 1024; ++fd) close(fd);
-      unsetenv("WAYLAND_DISPLAY");
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      execl(ADINTRO_BINARY, ADINTRO_BINARY, nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
+  IntroChild(EnvironmentChanges environment, bool terminal) {
+    ChildOptions options;
+    options.environment = {{"WAYLAND_DISPLAY", std::nullopt}};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.terminal = terminal;
+    options.raw = true;
+    options.new_session = true;
+    options.input = Handle::kNull;
+    options.output = options.error = Handle::kPipe;
+    Start({ADINTRO_BINARY}, options);
   }
-  ~Child() {
-    if (pid_ > 0 && exit_code_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {out_, err_, pty_}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-
-  pid_t pid() const { return pid_; }
-  const std::string& standard_output() const { return output_[0]; }
-  const std::string& standard_error() const { return output_[1]; }
-  const std::string& terminal() const { return output_[2]; }
-
-  // Collects output until the child has exited and closed its pipes; its exit code, or
-  // nothing if that took longer than `timeout`.
-  std::optional<int> WaitForExit(std::chrono::seconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      Drain(50);
-      int status;
-      if (exit_code_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
-        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (exit_code_ >= 0 && out_ < 0 && err_ < 0) {
-        Drain(0);  // the terminal's last bytes
-        return exit_code_;
-      }
-    }
-    return std::nullopt;
-  }
-
- private:
-  void Drain(int timeout_ms) {
-    int* fds[3] = {&out_, &err_, &pty_};
-    pollfd p[3];
-    for (int i = 0; i < 3; ++i) p[i] = {*fds[i], POLLIN, 0};
-    if (poll(p, 3, timeout_ms) <= 0) return;
-    for (int i = 0; i < 3; ++i) {
-      if (*fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
-      const ssize_t n = read(*fds[i], buffer, sizeof buffer);
-      if (n > 0) {
-        output_[i].append(buffer, size_t(n));
-      } else if (i < 2) {  // a pipe at its end; the terminal stays open to the test
-        close(*fds[i]);
-        *fds[i] = -1;
-      }
-    }
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1, err_ = -1, pty_ = -1;
-  int exit_code_ = -1;
-  std::array<std::string, 3> output_;
 };
 
 // The child's window, once it has one, by its process id and its title.
 std::optional<unsigned long> WaitForWindow(const std::string& display, const Child& child) {
   const std::string command = "DISPLAY=" + display + " xdotool search --all --pid " +
-                              std::to_string(child.pid()) + " --name '^adintro$' 2>/dev/null";
+                              std::to_string(child.Pid()) + " --name '^adintro$' 2>/dev/null";
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < deadline) {
     const std::string found = Capture(command);
@@ -470,7 +389,7 @@ std::string ExpectedTerminalText() {
 TEST(WindowRun, PictureInWhiteThenThreeTintsThenMAndAKeyEndTheRunInTheTerminal) {
   REQUIRE_TEST_DISPLAY(display);
   const int scale = ScaleForDisplay(*display);
-  Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}}, true);
+  IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}}, true);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
   ASSERT_TRUE(window) << "no window titled adintro appeared";
 
@@ -500,17 +419,18 @@ TEST(WindowRun, PictureInWhiteThenThreeTintsThenMAndAKeyEndTheRunInTheTerminal) 
 
   SendKey(*display, *window, "M");
   SendKey(*display, *window, "x");
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 0);
-  EXPECT_EQ(child.standard_output(), kClosingText);
-  EXPECT_EQ(child.standard_error(), "");
-  EXPECT_EQ(child.terminal(), ExpectedTerminalText());
+  EXPECT_EQ(child.Wait(20), 0);
+  EXPECT_EQ(child.Output(), kClosingText);
+  EXPECT_EQ(child.Error(), "");
+  EXPECT_EQ(child.Received(), ExpectedTerminalText());
 }
 
 TEST(WindowRun, ResizedWindowLetterboxesAndClosingItStopsTheProgramWith255) {
   REQUIRE_TEST_DISPLAY(display);
   XClient x(*display);
   ASSERT_TRUE(x.ok()) << "cannot open " << *display << " with libX11";
-  Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}}, false);
+  IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
+                   false);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
   ASSERT_TRUE(window) << "no window titled adintro appeared";
   const auto picture = WaitForPicture(
@@ -532,20 +452,21 @@ TEST(WindowRun, ResizedWindowLetterboxesAndClosingItStopsTheProgramWith255) {
   EXPECT_EQ(letterboxed->height, 700);
 
   x.Close(*window);
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
-  EXPECT_EQ(child.standard_output(), "");
-  EXPECT_EQ(child.standard_error(), "");
+  EXPECT_EQ(child.Wait(10), 255);
+  EXPECT_EQ(child.Output(), "");
+  EXPECT_EQ(child.Error(), "");
 }
 
 TEST(WindowRun, StopSignalsEndTheProgramWith255) {
   REQUIRE_TEST_DISPLAY(display);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}}, false);
+    IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
+                     false);
     ASSERT_TRUE(WaitForWindow(*display, child)) << "no window titled adintro appeared";
-    kill(child.pid(), signal);
-    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255) << strsignal(signal);
-    EXPECT_EQ(child.standard_output(), "") << strsignal(signal);
-    EXPECT_EQ(child.standard_error(), "") << strsignal(signal);
+    kill(child.Pid(), signal);
+    EXPECT_EQ(child.Wait(10), 255) << strsignal(signal);
+    EXPECT_EQ(child.Output(), "") << strsignal(signal);
+    EXPECT_EQ(child.Error(), "") << strsignal(signal);
   }
 }
 
@@ -558,11 +479,11 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
   XClient x(*display);
   ASSERT_TRUE(x.ok()) << "cannot open " << *display << " with libX11";
   x.WatchRootWindow();
-  Child child({{"DISPLAY", *display},
-               {"ADINTRO_HOST", "window"},
-               {"ADINTRO_SCALE", "1"},
-               {"ADINTRO_FULLSCREEN", "1"}},
-              false);
+  IntroChild child({{"DISPLAY", *display},
+                    {"ADINTRO_HOST", "window"},
+                    {"ADINTRO_SCALE", "1"},
+                    {"ADINTRO_FULLSCREEN", "1"}},
+                   false);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
   ASSERT_TRUE(window) << "no window titled adintro appeared";
   constexpr const char* kFullscreen = "_NET_WM_STATE_FULLSCREEN";
@@ -590,7 +511,8 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
 TEST(WindowRun, AScaleTooLargeForTheDesktopIsWarnedOfAndTheLargestThatFitsIsUsed) {
   REQUIRE_TEST_DISPLAY(display);
   const int scale = ScaleForDisplay(*display);
-  Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "16"}}, false);
+  IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "16"}},
+                   false);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
   ASSERT_TRUE(window) << "no window titled adintro appeared";
   const auto picture = WaitForPicture(
@@ -599,9 +521,9 @@ TEST(WindowRun, AScaleTooLargeForTheDesktopIsWarnedOfAndTheLargestThatFitsIsUsed
   ASSERT_TRUE(picture) << "the picture never appeared";
   EXPECT_EQ(picture->width, kWidth * scale);
   EXPECT_EQ(picture->height, kHeight * scale);
-  kill(child.pid(), SIGTERM);
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
-  const std::string& error = child.standard_error();
+  kill(child.Pid(), SIGTERM);
+  EXPECT_EQ(child.Wait(10), 255);
+  const std::string& error = child.Error();
   EXPECT_EQ(error.rfind("adintro: ADINTRO_SCALE=16 is too large for the desktop (", 0), 0u)
       << error;
   EXPECT_EQ(error.substr(error.size() - 10), "; using " + std::to_string(scale) + "\n") << error;
@@ -610,10 +532,10 @@ TEST(WindowRun, AScaleTooLargeForTheDesktopIsWarnedOfAndTheLargestThatFitsIsUsed
 
 // A forced window host that can't open a window says why in one line and exits with 1.
 TEST(WindowRun, ForcedWindowWithoutADisplayFailsInOneLine) {
-  Child child({{"DISPLAY", ":1999"}, {"ADINTRO_HOST", "window"}}, false);
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 1);
-  EXPECT_EQ(child.standard_output(), "");
-  const std::string& error = child.standard_error();
+  IntroChild child({{"DISPLAY", ":1999"}, {"ADINTRO_HOST", "window"}}, false);
+  EXPECT_EQ(child.Wait(20), 1);
+  EXPECT_EQ(child.Output(), "");
+  const std::string& error = child.Error();
   EXPECT_EQ(error.rfind("adintro: cannot open a window: ", 0), 0u) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
   EXPECT_EQ(error.back(), '\n');
@@ -632,18 +554,12 @@ class OwnXServer {
       if (stat(lock.c_str(), &info) == 0 || stat(socket.c_str(), &info) == 0) continue;
       const std::string name = ":" + std::to_string(n);
       const std::string screen = "1280x1024x" + std::to_string(depth);
-      pid_ = fork();
-      if (pid_ == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               nullptr);
-        _exit(127);
-      }
+      server_.emplace();
+      server_->Start({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp"}, Detached());
       const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-      while (Clock::now() < deadline && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      while (Clock::now() < deadline && !server_->Wait(0)) {
         if (stat(socket.c_str(), &info) == 0 &&
-            Capture("cat " + lock + " 2>/dev/null").find(std::to_string(pid_)) !=
+            Capture("cat " + lock + " 2>/dev/null").find(std::to_string(server_->Pid())) !=
                 std::string::npos) {
           display_ = name;
           break;
@@ -659,13 +575,13 @@ class OwnXServer {
 
  private:
   void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (!server_) return;
+    kill(server_->Pid(), SIGTERM);
+    server_->Wait();
+    server_.reset();
   }
 
-  pid_t pid_ = -1;
+  std::optional<Child> server_;
   std::string display_;
 };
 
@@ -677,10 +593,10 @@ TEST(WindowRun, OnA16BitScreenTheWindowOpensAndShowsThePicture) {
   const std::string& display = server.display();
   XClient x(display);
   ASSERT_TRUE(x.ok()) << "cannot open " << display << " with libX11";
-  Child child({{"DISPLAY", display}, {"ADINTRO_SCALE", "1"}}, false);
+  IntroChild child({{"DISPLAY", display}, {"ADINTRO_SCALE", "1"}}, false);
   const std::optional<unsigned long> window = WaitForWindow(display, child);
   ASSERT_TRUE(window) << "no window titled adintro appeared; standard error: "
-                      << (child.WaitForExit(std::chrono::seconds(5)), child.standard_error());
+                      << (child.Wait(5), child.Error());
   const auto white = WaitForPicture(display, *window, 1, std::chrono::seconds(10),
                                     [](const std::vector<uint32_t>& pc) {
                                       return ColoursIn(pc, 0, kPictureRows).count(0xFFFFFF);
@@ -690,9 +606,9 @@ TEST(WindowRun, OnA16BitScreenTheWindowOpensAndShowsThePicture) {
   EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), IsGrey))
       << ::testing::PrintToString(colours);
   x.Close(*window);
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
-  EXPECT_EQ(child.standard_output(), "");
-  EXPECT_EQ(child.standard_error(), "");
+  EXPECT_EQ(child.Wait(10), 255);
+  EXPECT_EQ(child.Output(), "");
+  EXPECT_EQ(child.Error(), "");
 }
 
 // An 8-bit screen has no visual that the window can draw in: one line says so, and then the
@@ -704,20 +620,20 @@ TEST(WindowRun, OnAn8BitScreenOneLineSaysWhyNoWindowOpens) {
       "adintro: cannot open a window: the X screen has 8-bit pixels and no TrueColor visual "
       "with 32-bit pixels";
   {
-    Child child({{"DISPLAY", server.display()}}, true);
-    for (int i = 0; i < 20 && child.terminal().empty(); ++i) {
-      child.WaitForExit(std::chrono::seconds(1));
+    IntroChild child({{"DISPLAY", server.display()}}, true);
+    for (int i = 0; i < 20 && child.Received().empty(); ++i) {
+      child.Wait(1);
     }
-    EXPECT_NE(child.terminal(), "") << "the intro didn't play in the terminal";
-    kill(child.pid(), SIGTERM);
-    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255);
-    EXPECT_EQ(child.standard_error(), why + "; playing in the terminal\n");
+    EXPECT_NE(child.Received(), "") << "the intro didn't play in the terminal";
+    kill(child.Pid(), SIGTERM);
+    EXPECT_EQ(child.Wait(10), 255);
+    EXPECT_EQ(child.Error(), why + "; playing in the terminal\n");
   }
   {
-    Child child({{"DISPLAY", server.display()}, {"ADINTRO_HOST", "window"}}, true);
-    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(20)), 1);
-    EXPECT_EQ(child.standard_error(), why + "\n");
-    EXPECT_EQ(child.terminal(), "");
+    IntroChild child({{"DISPLAY", server.display()}, {"ADINTRO_HOST", "window"}}, true);
+    EXPECT_EQ(child.Wait(20), 1);
+    EXPECT_EQ(child.Error(), why + "\n");
+    EXPECT_EQ(child.Received(), "");
   }
 }
 
@@ -735,17 +651,18 @@ TEST(WindowRun, AWindowThatAnotherClientDestroysOrKillsEndsTheProgramWith255) {
        }},
   };
   for (const auto& [name, take_away] : ways) {
-    Child child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}}, true);
+    IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
+                     true);
     const std::optional<unsigned long> window = WaitForWindow(*display, child);
     ASSERT_TRUE(window) << "no window titled adintro appeared";
     ASSERT_TRUE(WaitForPicture(
         *display, *window, 1, std::chrono::seconds(10),
         [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }));
     take_away(*window);
-    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(10)), 255) << name;
-    EXPECT_EQ(child.standard_output(), "") << name;
-    EXPECT_EQ(child.standard_error(), "") << name;
-    EXPECT_EQ(child.terminal(), "") << name;
+    EXPECT_EQ(child.Wait(10), 255) << name;
+    EXPECT_EQ(child.Output(), "") << name;
+    EXPECT_EQ(child.Error(), "") << name;
+    EXPECT_EQ(child.Received(), "") << name;
   }
 }
 

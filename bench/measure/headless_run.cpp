@@ -1,9 +1,9 @@
 #include "headless_run.h"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "process.h"
+#include "tests/support/child.h"
 
 Figures MeasureHeadless(const std::string& capture, int retraces, const std::string& gif) {
   std::vector<std::string> argv = {capture, "--time", "12:00:00.00", "--max-retraces",
@@ -13,11 +13,11 @@ Figures MeasureHeadless(const std::string& capture, int retraces, const std::str
 
   Figures figures;
   figures.run = gif.empty() ? "headless" : "headless --gif";
+  Child capture_run;
   const double start = SteadySeconds();
-  const pid_t pid = StartDetached(argv, {});
-  int status = 0;
+  capture_run.Start(argv, Detached());
   rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const int code = *capture_run.Wait(kForever, &usage);
   const double elapsed = SteadySeconds() - start;
 
   figures.retraces_per_second = retraces / elapsed;
@@ -25,7 +25,7 @@ Figures MeasureHeadless(const std::string& capture, int retraces, const std::str
                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   figures.cpu_percent = 100 * cpu / elapsed;
   figures.peak_megabytes = double(usage.ru_maxrss) / 1024;  // kilobytes, as VmHWM
-  if (const int code = ExitCode(status); code != 124) {
+  if (code != 124) {
     AddNote(figures, "exit code " + std::to_string(code) + ", expected 124");
   }
   return figures;

@@ -1,14 +1,11 @@
 #include "terminal_run.h"
 
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "process.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -37,25 +34,6 @@ struct Chunk {
   size_t size;
 };
 
-// Waits up to `timeout_ms` for output and appends it; false when the host's side is closed.
-bool ReadOutput(int master, int timeout_ms, std::string& out) {
-  pollfd p{master, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return true;
-  char buffer[65536];
-  const ssize_t n = read(master, buffer, sizeof buffer);
-  if (n <= 0) return false;
-  out.append(buffer, size_t(n));
-  return true;
-}
-
-void Send(int master, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(master, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(size_t(n));
-  }
-}
-
 // The frames' sizes: from each frame's opening to its closing bracket, or else each burst of
 // output. A frame's burst lasts far less than a frame, so the recording's ends seldom cut one.
 std::vector<size_t> FrameSizes(const std::string& recording, const std::vector<Chunk>& chunks,
@@ -82,34 +60,31 @@ std::vector<size_t> FrameSizes(const std::string& recording, const std::vector<C
 Figures MeasureTerminal(const std::string& adintro, bool palette, double seconds) {
   Figures figures;
   figures.run = palette ? "terminal palette" : "terminal 24-bit";
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 30;
-  int master = -1;
+  ChildOptions options;
+  options.terminal = true;
+  options.columns = 80;
+  options.rows = 30;
+  options.environment = {
+      {"ADINTRO_HOST", "terminal"},
+      {"DISPLAY", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"COLORTERM", palette ? std::nullopt : std::optional<std::string>("truecolor")}};
+  Child child;
   const double start = SteadySeconds();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) {
-    AddNote(figures, "forkpty failed");
+  if (!child.Start({adintro, "4"}, options)) {
+    AddNote(figures, "no pseudo-terminal or process");
     return figures;
   }
-  if (pid == 0) {
-    ExecuteInChild(
-        {adintro, "4"},
-        {{"ADINTRO_HOST", "terminal"},
-         {"DISPLAY", std::nullopt},
-         {"WAYLAND_DISPLAY", std::nullopt},
-         {"COLORTERM", palette ? std::nullopt : std::optional<std::string>("truecolor")}});
-  }
+  const std::string& output = child.Received();
 
   // Start-up: the queries answered, the first frame, the key.
-  std::string output;
   bool answered = false;
   double first_frame = 0;
   bool open = true;
   while (open && first_frame == 0 && SteadySeconds() - start < kFirstFrameTimeout) {
-    open = ReadOutput(master, 10, output);
+    open = child.Read(10);
     if (!answered && output.find(kLastQuery) != std::string::npos) {
-      Send(master, ProbeAnswer(palette));
+      child.Write(ProbeAnswer(palette));
       answered = true;
     }
     const size_t view = output.find(kViewTaken);
@@ -121,37 +96,31 @@ Figures MeasureTerminal(const std::string& adintro, bool palette, double seconds
     AddNote(figures, "no frame within 5 s");
   } else {
     figures.first_frame_ms = 1000 * (first_frame - start);
-    while (open && SteadySeconds() < first_frame + kKeyDelay) open = ReadOutput(master, 10, output);
-    Send(master, "x");  // any key but Esc and M cuts the fades and lets the animation run
+    while (open && SteadySeconds() < first_frame + kKeyDelay) open = child.Read(10);
+    child.Write("x");  // any key but Esc and M cuts the fades and lets the animation run
     const double key = SteadySeconds();
-    while (open && SteadySeconds() < key + kSettleDelay) open = ReadOutput(master, 10, output);
+    while (open && SteadySeconds() < key + kSettleDelay) open = child.Read(10);
   }
 
   // The recording.
-  std::string recording;
   std::vector<Chunk> chunks;
+  const size_t recording_from = output.size();
   const double from = SteadySeconds();
-  const int64_t cpu_from = CpuNanoseconds(pid);
+  const int64_t cpu_from = CpuNanoseconds(child.Pid());
   while (open && first_frame != 0 && SteadySeconds() < from + seconds) {
-    const size_t before = recording.size();
-    open = ReadOutput(master, 10, recording);
-    if (recording.size() > before) chunks.push_back({SteadySeconds(), recording.size() - before});
+    const size_t before = output.size();
+    open = child.Read(10);
+    if (output.size() > before) chunks.push_back({SteadySeconds(), output.size() - before});
   }
   const double elapsed = SteadySeconds() - from;
-  const int64_t cpu = CpuNanoseconds(pid) - cpu_from;
-  figures.peak_megabytes = double(PeakKilobytes(pid)) / 1024;
+  const int64_t cpu = CpuNanoseconds(child.Pid()) - cpu_from;
+  figures.peak_megabytes = double(PeakKilobytes(child.Pid())) / 1024;
   const bool ran_through = open;
+  const std::string recording = output.substr(recording_from);
 
   // Esc ends the animation; the host's side closes when the program has ended.
-  Send(master, "\x1b");
-  const double end = SteadySeconds() + 5;
-  std::string rest;
-  while (open && SteadySeconds() < end) {
-    rest.clear();
-    open = ReadOutput(master, 10, rest);
-  }
-  const std::optional<int> code = WaitForExit(pid, 5);
-  close(master);
+  child.Write("\x1b");
+  const std::optional<int> code = child.Wait(5);
   if (first_frame == 0) return figures;
   if (!ran_through) {
     AddNote(figures, "the program ended before the recording did");

@@ -8,6 +8,7 @@
 
 #include "process.h"
 #include "screen_watch.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -28,10 +29,12 @@ Figures MeasureWindow(const std::string& adintro, const std::string& display, pi
   figures.run = "window";
   ScreenWatch screen;
   if (!screen.Open(display, figures.note)) return figures;
-  const EnvironmentChanges environment = {
-      {"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"ADINTRO_HOST", "window"}};
+  Child program;
   const double start = SteadySeconds();
-  const pid_t pid = StartDetached({adintro, "4"}, environment);
+  program.Start({adintro, "4"}, Detached({{"DISPLAY", display},
+                                          {"WAYLAND_DISPLAY", std::nullopt},
+                                          {"ADINTRO_HOST", "window"}}));
+  const pid_t pid = program.Pid();
 
   // The picture appeared after the server answered the last dark screen and before it
   // answered the first lit one.
@@ -47,17 +50,17 @@ Figures MeasureWindow(const std::string& adintro, const std::string& display, pi
   }
   if (lit == 0) {
     AddNote(figures, "no picture within 10 s");
-    WaitForExit(pid, 0);
     return figures;
   }
   figures.first_frame_ms = 1000 * ((dark + lit) / 2 - start);
   figures.first_frame_precision_ms = 1000 * (lit - dark) / 2;
 
   // Any key but Esc and M cuts the fades and lets the animation run.
-  const pid_t key = StartDetached(
+  Child key;
+  key.Start(
       {"xdotool", "search", "--sync", "--name", "^adintro$", "windowfocus", "--sync", "key", "x"},
-      {{"DISPLAY", display}});
-  if (WaitForExit(key, 5) != 0) AddNote(figures, "xdotool could not press the key");
+      Detached({{"DISPLAY", display}}));
+  if (key.Wait(5) != 0) AddNote(figures, "xdotool could not press the key");
   Sleep(kSettleDelay);
 
   const double from = SteadySeconds();
@@ -75,7 +78,7 @@ Figures MeasureWindow(const std::string& adintro, const std::string& display, pi
   }
 
   kill(pid, SIGTERM);  // a stop request: the program ends with exit code 255
-  const std::optional<int> code = WaitForExit(pid, 5);
+  const std::optional<int> code = program.Wait(5);
   if (code != 255) AddNote(figures, code ? "exit code " + std::to_string(*code) : "did not end");
   return figures;
 }
