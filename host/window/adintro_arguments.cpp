@@ -32,8 +32,11 @@ std::string AdintroHelpText() {
          "  ADINTRO_SCALE=N               the window's scale, 1 to 16 (default: the largest\n"
          "                                that fits the desktop)\n"
          "  ADINTRO_FULLSCREEN=1          start the window fullscreen\n"
+         "  ADINTRO_COLOURS=palette|24bit|256\n"
+         "                                force the terminal's colour mode\n"
          "\n"
          "Exit status: 0; 255 after Ctrl-Break or a stop (SIGINT, SIGTERM, SIGHUP, the window\n"
-         "closed); 1 when a forced window can't open or there is no terminal; 2 for a bad\n"
-         "ADINTRO_HOST; the system's error number when the closing text can't be written.\n";
+         "closed, Esc or Ctrl-C while a too small terminal waits); 1 when a forced window\n"
+         "can't open or there is no terminal (or TERM=dumb); 2 for a bad ADINTRO_HOST or\n"
+         "ADINTRO_COLOURS; the system's error number when the closing text can't be written.\n";
 }
