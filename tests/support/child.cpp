@@ -172,7 +172,14 @@ bool Child::Read(int timeout_ms) {
   pollfd fds[3] = {
       {watch_terminal ? terminal_ : -1, POLLIN, 0}, {output_, POLLIN, 0}, {error_, POLLIN, 0}};
   const int ready = poll(fds, 3, timeout_ms);
-  if (terminal_open_ && (terminal_hung_up_ || (ready > 0 && fds[0].revents))) ReadTerminal();
+  if (watch_terminal) {
+    if (ready > 0 && fds[0].revents) ReadTerminal();
+  } else if (terminal_open_) {
+    // Only when it is still hung up or has something: a read of a reopened terminal would
+    // wait for its next bytes.
+    pollfd terminal{terminal_, POLLIN, 0};
+    if (poll(&terminal, 1, 0) > 0) ReadTerminal();
+  }
   for (int i = 1; i < 3 && ready > 0; ++i) {
     if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char buffer[65536];
