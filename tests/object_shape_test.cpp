@@ -107,6 +107,62 @@ TEST_F(ShapeTest, Kind3RingAndDepthRange) {
   }
 }
 
+// The rings are computed in double precision. Every point they can produce rounds to the
+// same integer as in long double: kind 3 at every radius c = S + 30 (8 bits) but 0, where
+// the depth's draw below c divides by zero (S = 226, out of reach); kind 4 at every size 0
+// to 65535 whose points fit 16 bits (beyond, the conversion is undefined in either
+// precision). The animation reaches sizes 0 to 101.
+TEST_F(ShapeTest, RingsRoundAsInLongDoubleAtEverySize) {
+  auto round_wide = [](long double value) { return long(std::rint(value)); };
+  long double sin[kDotCount], cos[kDotCount];
+  for (int i = 1; i < kDotCount; ++i) {
+    sin[i] = std::sin(static_cast<long double>(i));
+    cos[i] = std::cos(static_cast<long double>(i));
+  }
+  int mismatches = 0;
+  auto compare = [&](uint8_t kind, uint16_t size, int i, const Point3& want) {
+    if (Points[i] == want) return;
+    if (++mismatches <= 10) {
+      ADD_FAILURE() << "kind " << int(kind) << " S " << size << " entry " << i << ": "
+                    << Points[i].x << ", " << Points[i].y << ", " << Points[i].z << " instead of "
+                    << want.x << ", " << want.y << ", " << want.z;
+    }
+  };
+  for (int size = 0; size <= 255; ++size) {
+    if (uint8_t(size + 30) == 0) continue;
+    Generate(3, uint16_t(size));
+    const long double radius = uint8_t(size + 30);
+    for (int i = 1; i <= 49; ++i) {
+      const Point3 want = {Points[i].x, int16_t(round_wide(radius * sin[i])),
+                           int16_t(round_wide(radius * cos[i]))};
+      compare(3, uint16_t(size), i, want);
+    }
+  }
+  int sizes_compared = 0, last_size_compared = -1;
+  for (int size = 0; size <= 65535; ++size) {
+    const long double bend = static_cast<long double>(size) / 50.0L - 1.0L;
+    long x[kDotCount];
+    bool fits = true;
+    for (int i = 1; i <= 49; ++i) {
+      x[i] = round_wide(sin[i] * cos[i] * 130.0L * bend);
+      fits = fits && x[i] >= INT16_MIN && x[i] <= INT16_MAX;
+    }
+    if (!fits) continue;
+    Generate(4, uint16_t(size));
+    for (int i = 1; i <= 49; ++i) {
+      const Point3 want = {int16_t(x[i]), int16_t(round_wide(130.0L * sin[i])),
+                           int16_t(round_wide(130.0L * cos[i]))};
+      compare(4, uint16_t(size), i, want);
+    }
+    ++sizes_compared;
+    last_size_compared = size;
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The sizes that fit are one run from 0; it covers far more than the animation's.
+  EXPECT_EQ(sizes_compared, last_size_compared + 1);
+  EXPECT_GT(last_size_compared, 20000);
+}
+
 // The turn and the projection rely on no point lying farther than 244 from the origin.
 TEST_F(ShapeTest, NoPointLiesFartherThan244FromTheOrigin) {
   for (uint8_t kind = 1; kind <= 4; ++kind) {

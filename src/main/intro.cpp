@@ -1,6 +1,5 @@
 #include "main/intro.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "adscreen/adscreen.h"
@@ -45,11 +44,15 @@ uint16_t WriteHandle(uint8_t handle, const uint8_t* data, uint16_t length) {
 void WriteClosingLine(const uint8_t* text) {
   const uint16_t error = WriteHandle(kStandardOutput, text + 1, text[0]);
   if (error == 0) return;
-  char message[160];
-  const int length =
-      std::snprintf(message, sizeof message, "adintro: cannot write to standard output: %s\n",
-                    std::strerror(error));
-  WriteHandle(kStandardError, reinterpret_cast<const uint8_t*>(message), uint16_t(length));
+  // Joined by hand rather than formatted: printf would be the web page's largest part.
+  uint8_t message[160];
+  uint16_t length = 0;
+  const char* const parts[] = {"adintro: cannot write to standard output: ", std::strerror(error)};
+  for (const char* part : parts) {
+    while (*part != '\0' && length < sizeof message - 1) message[length++] = uint8_t(*part++);
+  }
+  message[length++] = '\n';
+  WriteHandle(kStandardError, message, length);
   ExitProgram(uint8_t(error));
 }
 

@@ -25,20 +25,23 @@ void WriteRows(int16_t corner, int16_t first, int16_t spacing) {
 }
 
 // Round to nearest, halves to even (the default rounding mode).
-int16_t RoundToInt16(long double value) {
+int16_t RoundToInt16(double value) {
   return int16_t(std::rint(value));
 }
 
 // The rings of kinds 3 and 4 place entry i at the angle of i radians. Its sine and cosine do
-// not depend on the size, so they are computed once, before the program runs.
+// not depend on the size, so they are computed once, before the program runs. In double
+// precision every point of every size rounds to the same integer as in wider arithmetic:
+// the shape tests check them all against long double. That keeps the web page free of
+// software long double.
 struct RingAngles {
-  long double sin[kDotCount], cos[kDotCount];
+  double sin[kDotCount], cos[kDotCount];
 };
 const RingAngles kRing = [] {
   RingAngles ring{};
   for (int i = 1; i < kDotCount; ++i) {
-    ring.sin[i] = std::sin(static_cast<long double>(i));
-    ring.cos[i] = std::cos(static_cast<long double>(i));
+    ring.sin[i] = std::sin(double(i));
+    ring.cos[i] = std::cos(double(i));
   }
   return ring;
 }();
@@ -47,7 +50,7 @@ const RingAngles kRing = [] {
 // -(c / 2) to c - 1 - (c / 2).
 void WriteTube() {
   const uint8_t c = uint8_t(ObjectSize + 30);
-  const long double radius = c;
+  const double radius = c;
   for (int i = 1; i <= 49; ++i) {
     const uint32_t r = RandomBelow(c);
     Points[i].x = int16_t(int16_t(r) - c / 2);
@@ -59,12 +62,12 @@ void WriteTube() {
 // A ring of radius 130 in the y-z plane whose depth 65 sin(2i) (S / 50 - 1) bends it into a
 // saddle: one way at S = 0, flat at S = 50, the other way at S = 100.
 void WriteSaddle() {
-  const long double bend = static_cast<long double>(ObjectSize) / 50.0L - 1.0L;
+  const double bend = double(ObjectSize) / 50.0 - 1.0;
   for (int i = 1; i <= 49; ++i) {
-    const long double s = kRing.sin[i], c = kRing.cos[i];
-    Points[i].x = RoundToInt16(s * c * 130.0L * bend);
-    Points[i].y = RoundToInt16(130.0L * s);
-    Points[i].z = RoundToInt16(130.0L * c);
+    const double s = kRing.sin[i], c = kRing.cos[i];
+    Points[i].x = RoundToInt16(s * c * 130.0 * bend);
+    Points[i].y = RoundToInt16(130.0 * s);
+    Points[i].z = RoundToInt16(130.0 * c);
   }
 }
 
