@@ -109,7 +109,8 @@ const server = await servePage();
 for (const [name, flags] of [['webgl', ['--enable-unsafe-swiftshader']],
                              ['2d', ['--disable-3d-apis']]]) {
   if (chosen.length && !chosen.includes(name)) continue;
-  console.log(JSON.stringify({page: name, ...await measure(flags, pageAddress(server, '?4'), true)}));
+  const address = pageAddress(server, name === 'webgl' ? '?4#webgl' : '?4');
+  console.log(JSON.stringify({page: name, ...await measure(flags, address, true)}));
 }
 if (!chosen.length || chosen.includes('bare')) {
   console.log(JSON.stringify({page: 'bare 640 x 480 putImageData', ...await measure([], bare, false)}));

@@ -99,7 +99,7 @@ for (const renderer of ['webgl', '2d']) {
 
     test('?4 plays kind 4, and the canvas at a retrace is the capture tool\'s PNG of it',
          async () => {
-           const page = await openPage(browser, pageAddress(server, '?4'));
+           const page = await openPage(browser, pageAddress(server, renderer === 'webgl' ? '?4#webgl' : '?4'));
            const fade = await waitForStatus(page, (s) => s.retrace >= 100).then(() => snapshot(page));
            assert.equal(fade.renderer, renderer);
            const fadePngs = capture(fade.startTime, {fade: fade.retrace});
@@ -186,6 +186,22 @@ describe('the page in a browser', () => {
          assert.equal(end.output, kClosingText);
          // Fades cut short at retrace 30 or so: the text screen came long before the fades end.
          assert.ok(end.retrace < kFirstAnimationFrame, `ended at retrace ${end.retrace}`);
+         await page.close();
+       });
+
+  test('WebGL drawn in software gives way to the 2D canvas, and is taken where a GPU draws it',
+       async () => {
+         const page = await openPage(browser, pageAddress(server, '?4'));
+         await waitForStatus(page, (s) => s.retrace >= 10);
+         const software = await page.evaluate(() => {
+           const gl = document.createElement('canvas').getContext('webgl');
+           if (!gl) return true;
+           const info = gl.getExtension('WEBGL_debug_renderer_info');
+           const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+           return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+         });
+         assert.equal((await page.evaluate(() => window.adintro.status())).renderer,
+                      software ? '2d' : 'webgl');
          await page.close();
        });
 
