@@ -178,6 +178,11 @@ struct Emulator {
   std::vector<std::string> (*command)(const std::string& instance, int columns, int rows);
 };
 
+// Shown by name in the test listing rather than as an address.
+void PrintTo(const Emulator* emulator, std::ostream* os) {
+  *os << emulator->name;
+}
+
 std::string Geometry(int columns, int rows) {
   return std::to_string(columns) + "x" + std::to_string(rows) + "+0+0";
 }
