@@ -99,21 +99,33 @@ class IntroChild : public Child {
     options.new_session = true;
     options.input = Handle::kNull;
     options.output = options.error = Handle::kPipe;
-    Start({ADINTRO_BINARY}, options);
+    EXPECT_TRUE(Start({ADINTRO_BINARY}, options)) << "cannot start " << ADINTRO_BINARY;
   }
 };
 
-// The child's window, once it has one, by its process id and its title.
-std::optional<unsigned long> WaitForWindow(const std::string& display, const Child& child) {
+// The child's window, once it has one, by its process id and its title; none if the child
+// ends first or none appears within 60 s (a window that a busy machine brings late is not the
+// fault these tests look for). Reads the child meanwhile, so that what it writes never fills
+// a pipe.
+std::optional<unsigned long> WaitForWindow(const std::string& display, Child& child) {
   const std::string command = "DISPLAY=" + display + " xdotool search --all --pid " +
                               std::to_string(child.Pid()) + " --name '^adintro$' 2>/dev/null";
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < deadline) {
     const std::string found = Capture(command);
     if (!found.empty()) return std::stoul(found);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!child.Read(50)) break;
   }
   return std::nullopt;
+}
+
+// Why WaitForWindow found none: whether the child ended, and what it wrote.
+std::string NoWindow(Child& child) {
+  const std::optional<int> code = child.Wait(0);
+  return "no window titled adintro appeared; the program " +
+         (code ? "ended with " + std::to_string(*code) : std::string("is still running")) +
+         "; standard error: " + ::testing::PrintToString(child.Error()) +
+         "; on the terminal: " + ::testing::PrintToString(child.Received());
 }
 
 void SendKey(const std::string& display, unsigned long window, const std::string& key) {
@@ -391,7 +403,7 @@ TEST(WindowRun, PictureInWhiteThenThreeTintsThenMAndAKeyEndTheRunInTheTerminal) 
   const int scale = ScaleForDisplay(*display);
   IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}}, true);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
-  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  ASSERT_TRUE(window) << NoWindow(child);
 
   // The first picture on screen: the three groups still white, or the first one fading
   // through grey.
@@ -432,7 +444,7 @@ TEST(WindowRun, ResizedWindowLetterboxesAndClosingItStopsTheProgramWith255) {
   IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
                    false);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
-  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  ASSERT_TRUE(window) << NoWindow(child);
   const auto picture = WaitForPicture(
       *display, *window, 1, std::chrono::seconds(10),
       [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
@@ -462,7 +474,7 @@ TEST(WindowRun, StopSignalsEndTheProgramWith255) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
                      false);
-    ASSERT_TRUE(WaitForWindow(*display, child)) << "no window titled adintro appeared";
+    ASSERT_TRUE(WaitForWindow(*display, child)) << NoWindow(child);
     kill(child.Pid(), signal);
     EXPECT_EQ(child.Wait(10), 255) << strsignal(signal);
     EXPECT_EQ(child.Output(), "") << strsignal(signal);
@@ -485,7 +497,7 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
                     {"ADINTRO_FULLSCREEN", "1"}},
                    false);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
-  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  ASSERT_TRUE(window) << NoWindow(child);
   constexpr const char* kFullscreen = "_NET_WM_STATE_FULLSCREEN";
   EXPECT_EQ(x.NextStateRequest(*window, kFullscreen, std::chrono::seconds(5)), 1);
   ASSERT_TRUE(WaitForPicture(
@@ -514,7 +526,7 @@ TEST(WindowRun, AScaleTooLargeForTheDesktopIsWarnedOfAndTheLargestThatFitsIsUsed
   IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "16"}},
                    false);
   const std::optional<unsigned long> window = WaitForWindow(*display, child);
-  ASSERT_TRUE(window) << "no window titled adintro appeared";
+  ASSERT_TRUE(window) << NoWindow(child);
   const auto picture = WaitForPicture(
       *display, *window, scale, std::chrono::seconds(10),
       [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
@@ -595,8 +607,7 @@ TEST(WindowRun, OnA16BitScreenTheWindowOpensAndShowsThePicture) {
   ASSERT_TRUE(x.ok()) << "cannot open " << display << " with libX11";
   IntroChild child({{"DISPLAY", display}, {"ADINTRO_SCALE", "1"}}, false);
   const std::optional<unsigned long> window = WaitForWindow(display, child);
-  ASSERT_TRUE(window) << "no window titled adintro appeared; standard error: "
-                      << (child.Wait(5), child.Error());
+  ASSERT_TRUE(window) << NoWindow(child);
   const auto white = WaitForPicture(display, *window, 1, std::chrono::seconds(10),
                                     [](const std::vector<uint32_t>& pc) {
                                       return ColoursIn(pc, 0, kPictureRows).count(0xFFFFFF);
@@ -654,7 +665,7 @@ TEST(WindowRun, AWindowThatAnotherClientDestroysOrKillsEndsTheProgramWith255) {
     IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
                      true);
     const std::optional<unsigned long> window = WaitForWindow(*display, child);
-    ASSERT_TRUE(window) << "no window titled adintro appeared";
+    ASSERT_TRUE(window) << NoWindow(child);
     ASSERT_TRUE(WaitForPicture(
         *display, *window, 1, std::chrono::seconds(10),
         [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }));
