@@ -119,9 +119,10 @@ std::optional<unsigned long> WaitForWindow(const std::string& display, Child& ch
   return std::nullopt;
 }
 
-// Why WaitForWindow found none: whether the child ended, and what it wrote.
+// Why WaitForWindow found none: whether the child ended, and what it wrote. A child whose
+// pipes have just closed gets a moment to be reaped, so that it is not called running.
 std::string NoWindow(Child& child) {
-  const std::optional<int> code = child.Wait(0);
+  const std::optional<int> code = child.Wait(2);
   return "no window titled adintro appeared; the program " +
          (code ? "ended with " + std::to_string(*code) : std::string("is still running")) +
          "; standard error: " + ::testing::PrintToString(child.Error()) +
