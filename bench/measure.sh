@@ -36,7 +36,7 @@ capture=$build/adintro-capture
 # A display of our own on a free number, black, with no window manager.
 display=
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do

@@ -11,10 +11,15 @@ run_packages=(g++ cmake make pkg-config unifont libsdl2-dev libpng-dev libgif-de
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb xauth xdotool x11-apps
   dpkg-dev man-db desktop-file-utils xterm rxvt-unicode fonts-dejavu-core)
 run_packages+=(libx11-dev)                  # the window host's X error handlers
+# adintro-capture's video files.
+run_packages+=(libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 test_packages+=(clang libclang-rt-14-dev)   # the fuzz harnesses (libFuzzer)
 # The web page's tests: Chromium, driven from Node.js (npm comes with some builds of it).
 test_packages+=(chromium nodejs)
 command -v npm > /dev/null || test_packages+=(npm)
+# Recordings checked as their players read them; more terminals; the web page in Firefox too;
+# the greeting of callers over SSH.
+test_packages+=(ffmpeg asciinema konsole zutty firefox-esr openssh-server openssh-client)
 web_packages=(emscripten)
 
 purpose="${1:-run}"

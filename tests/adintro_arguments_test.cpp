@@ -1,7 +1,7 @@
 // adintro's command line: --help and --version only as the whole first argument, a first --
 // dropped, everything else the intro's; and what both programs print for --help and
 // --version.
-#include "host/window/adintro_arguments.h"
+#include "host/adintro/adintro_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -65,4 +65,21 @@ TEST(MessageQuote, AdintroShowsABadHostSettingEscaped) {
             "\"\\x1b]0;pwned\\x07\\nadintro: fake\"\n");
 }
 
+// The reason a window did not open repeats DISPLAY, escaped on the path that gives up (a
+// forced window) and on the one that goes on in the terminal (TERM=dumb then ends it at once).
+TEST(MessageQuote, AdintroShowsAnUnusableDisplayEscapedOnEveryPath) {
+  const std::string display = "DISPLAY=\x1b]0;x\a:99";
+  for (const char* host : {"ADINTRO_HOST=window", "ADINTRO_HOST="}) {
+    const ProcessResult run =
+        RunProcess({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", display, host,
+                    "TERM=dumb", ADINTRO_BINARY});
+    SCOPED_TRACE(host);
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string first_line = run.standard_error.substr(0, run.standard_error.find('\n'));
+    EXPECT_EQ(first_line.rfind("adintro: cannot open a window: ", 0), 0u) << first_line;
+    EXPECT_NE(first_line.find("(DISPLAY=\\x1b]0;x\\x07:99)"), std::string::npos) << first_line;
+    EXPECT_EQ(run.standard_error.find('\x1b'), std::string::npos) << run.standard_error;
+  }
+}
+
 }  // namespace

@@ -83,7 +83,7 @@ class VirtualDisplay {
         [&] {
           close(fds[0]);
           execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+                 "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         },
         Detached());
     close(fds[1]);

@@ -568,7 +568,8 @@ class OwnXServer {
       const std::string name = ":" + std::to_string(n);
       const std::string screen = "1280x1024x" + std::to_string(depth);
       server_.emplace();
-      server_->Start({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp"}, Detached());
+      server_->Start({"Xvfb", name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                     Detached());
       const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
       while (Clock::now() < deadline && !server_->Wait(0)) {
         if (stat(socket.c_str(), &info) == 0 &&

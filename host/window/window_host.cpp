@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
@@ -166,7 +167,7 @@ std::string DesktopDrivers(std::string& drivers) {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
     drivers += (drivers.empty() ? "" : ",") + std::string(driver);
-    note += (note.empty() ? " (" : ", ") + std::string(variable) + "=" + value;
+    note += (note.empty() ? " (" : ", ") + std::string(variable) + "=" + QuoteForMessage(value);
   }
   return note.empty() ? note : note + ")";
 }
@@ -210,7 +211,7 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError() + desktop;
+    why = QuoteForMessage(SDL_GetError()) + desktop;
     SDL_Quit();
     return std::nullopt;
   }

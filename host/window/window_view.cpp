@@ -49,7 +49,7 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
       SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   SDL_Surface* surface = view->window_ ? SDL_GetWindowSurface(view->window_.get()) : nullptr;
   if (!surface) {
-    why = SDL_GetError();
+    why = QuoteForMessage(SDL_GetError());
     return nullptr;
   }
   if (surface->format->BytesPerPixel != 4) {

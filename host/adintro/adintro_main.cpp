@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "host/adintro/adintro_arguments.h"
 #include "host/common/message_quote.h"
 #include "host/common/program_version.h"
 #include "host/posix/process_host.h"
 #include "host/terminal/terminal_host.h"
-#include "host/window/adintro_arguments.h"
 #include "host/window/window_host.h"
 
 namespace {
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::string why;
     if (const std::optional<int> code = RunInWindow(command_line, why)) return *code;
     if (host == "window") {
-      std::fprintf(stderr, "adintro: cannot open a window: %s\n", QuoteForMessage(why).c_str());
+      std::fprintf(stderr, "adintro: cannot open a window: %s\n", why.c_str());
       return 1;
     }
     std::fprintf(stderr, "adintro: cannot open a window: %s; playing in the terminal\n",

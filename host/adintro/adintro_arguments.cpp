@@ -1,4 +1,4 @@
-#include "host/window/adintro_arguments.h"
+#include "host/adintro/adintro_arguments.h"
 
 #include "host/common/program.h"
 
