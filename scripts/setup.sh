@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds into build/ (or
 # into $2 with the CMake options that follow). $1 says what for: "run" installs what building
-# and playing the intro need, "test" adds what the tests and benchmarks need, "web" what
-# building the web page needs (scripts/web.sh). It says what it installs and shows the
-# build's progress; with everything in place it prints one line.
+# and playing the intro need and builds only adintro and adintro-capture, "test" adds what the
+# tests and benchmarks need and builds everything, "web" what building the web page needs
+# (scripts/web.sh). It says what it installs and shows the build's progress; with everything
+# in place it prints one line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,8 +48,11 @@ build_dir="${1:-build}"
 shift || true
 [ -f "$build_dir/CMakeCache.txt" ] || echo "setup: configuring $build_dir/"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+# Playing needs only the two programs; the tests, benchmarks and tools are built for testing.
+targets=()
+[ "$purpose" = run ] && targets=(--target adintro adintro-capture)
 # CMake's percentage lines of what gets built; one line when nothing needed building.
-cmake --build "$build_dir" -j "$(nproc)" |
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}" |
   awk -v dir="$build_dir" '/Built target |^Consolidate compiler|^g?make/ { next }
     { print; fflush(); built = 1 }
     END { if (!built) print "setup: " dir "/ is up to date" }'
