@@ -20,8 +20,8 @@ TEST_F(VgaDacTest, DacTakesIndexThenThreeComponentsAndMovesOn) {
   EXPECT_EQ(Shown(0), (std::array<uint8_t, 3>{255, 255, 255}));
 }
 
-// A component keeps its low six bits: 40h and 80h are black, not the step above it that the
-// 6-to-8-bit conversion would make of them, and 7Fh is full scale.
+// A component keeps only its low six bits: 40h and 80h are black (kept whole, the 6-to-8-bit
+// conversion would show them as 4 and 8), and 7Fh is full scale.
 TEST_F(VgaDacTest, AComponentKeepsItsLowSixBits) {
   SetMode(0x12);
   const struct {
