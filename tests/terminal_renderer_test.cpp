@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/terminal/cell.h"
+#include "pc/colour.h"
 #include "pc/cp437.h"
 #include "pc/font.h"
 
@@ -48,6 +49,17 @@ struct Frame {
     return view;
   }
 };
+
+// Entry i (16 to 255) of the 256-colour palette: the 6 x 6 x 6 cube, then the grey ramp.
+pc::Rgb Xterm256Colour(int i) {
+  if (i >= 232) {
+    const uint8_t v = uint8_t(8 + 10 * (i - 232));
+    return {v, v, v};
+  }
+  constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  i -= 16;
+  return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
+}
 
 // Enough of a terminal to show what the renderer sends: cursor positioning (CUP, CUF), SGR
 // colours, erase display, synchronized output, OSC 4 palette entries, UTF-8 characters with
@@ -89,22 +101,12 @@ class TerminalModel {
   pc::Rgb Shown(const Colour& c) const {
     if (c.kind == Colour::kRgb) return c.rgb;
     if (c.kind == Colour::kIndexed && c.index < 16) return palette_[size_t(c.index)];
-    if (c.kind == Colour::kIndexed) return Xterm256(c.index);
+    if (c.kind == Colour::kIndexed) return Xterm256Colour(c.index);
     return {7, 7, 7};
   }
   bool Synchronizing() const { return synchronizing_; }
 
  private:
-  static pc::Rgb Xterm256(int i) {
-    if (i >= 232) {
-      const uint8_t v = uint8_t(8 + 10 * (i - 232));
-      return {v, v, v};
-    }
-    constexpr uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
-    i -= 16;
-    return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
-  }
-
   void Put(char32_t c) {
     if (wrap_pending_) {
       column_ = 0;
@@ -307,6 +309,29 @@ TEST(TerminalCells, AGlyphInTwoColoursOrWithAStrayDotIsBraille) {
   EXPECT_EQ(stray.colour, 1);
 }
 
+// A braille cell takes the colour that most of its lit pixels have, the higher index on a
+// tie, in whatever order the colours lie in the cell.
+TEST(TerminalCells, ABrailleCellTakesItsCommonestColourTheHigherOnATie) {
+  const struct {
+    std::vector<std::pair<uint8_t, int>> lit;  // colour and count, filling the cell row by row
+    uint8_t colour;
+  } cases[] = {
+      {{{2, 4}, {5, 4}}, 5},           {{{5, 4}, {2, 4}}, 5},          {{{1, 8}, {2, 8}}, 2},
+      {{{2, 8}, {1, 8}}, 2},           {{{9, 3}, {3, 3}, {14, 2}}, 9}, {{{15, 1}, {7, 2}}, 7},
+      {{{4, 1}, {12, 1}, {8, 1}}, 12},
+  };
+  for (const auto& c : cases) {
+    Frame frame;
+    int at = 0;
+    for (const auto& [colour, count] : c.lit) {
+      for (int k = 0; k < count; ++k, ++at) frame.Pixel(8 * 3 + at % 8, 16 * 2 + at / 8) = colour;
+    }
+    const Cell cell = ClassifyCell(frame.pixels.data(), 2, 3);
+    EXPECT_EQ(cell.colour, c.colour) << "case " << (&c - cases);
+    EXPECT_GE(cell.character, U'\u2801') << "case " << (&c - cases);
+  }
+}
+
 // A picture in colours 1 to 3 above, dots in colour 15 below, then frames in which dots move,
 // characters change and colours change, as in the intro.
 TEST(TerminalRenderer, EveryFrameLeavesTheTerminalShowingEveryCell) {
@@ -407,6 +432,162 @@ TEST(TerminalRenderer, ANewPlaceClearsAndDrawsEverything) {
   EXPECT_NE(again.find("\x1b[3;4H"), std::string::npos);  // the grid's first cell
   EXPECT_NE(again.find('Z'), std::string::npos);
   EXPECT_GT(again.size(), 2400u);  // every cell, at least one byte each
+}
+
+// Colours 1 to 15 as glyphs on row 0, rendered in 256 colours: the entry each one's cell is
+// shown in.
+class Cube256Test : public ::testing::Test {
+ protected:
+  Cube256Test() {
+    for (int i = 1; i < 16; ++i) frame_.Glyph('A', 0, i - 1, uint8_t(i));
+    frame_.colours[0] = {0, 0, 0};
+    renderer_.Place(0, 0);
+  }
+  std::array<int, 15> Entries() {
+    terminal_.Write(Rendered(renderer_, frame_));
+    std::array<int, 15> entries;
+    for (int i = 0; i < 15; ++i) {
+      const TerminalModel::Colour& c = terminal_.At(0, i).foreground;
+      entries[size_t(i)] = c.kind == TerminalModel::Colour::kIndexed ? c.index : -1;
+    }
+    return entries;
+  }
+
+  Frame frame_;
+  TerminalRenderer renderer_{ColourMode::kCube256, false};
+  TerminalModel terminal_{80, 30};
+};
+
+int Distance(const pc::Rgb& a, const pc::Rgb& b) {
+  return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+TEST_F(Cube256Test, AColourIsShownInTheCubesOrTheGreyRampsNearestEntry) {
+  const struct {
+    pc::Rgb colour;
+    int entry;
+  } cases[] = {
+      {{0, 0, 0}, 16},         // the cube's black, not the ramp's first grey
+      {{255, 255, 255}, 231},  // the cube's white
+      {{8, 8, 8}, 232},        // the ramp's ends
+      {{238, 238, 238}, 255},  //
+      {{243, 243, 243}, 255},  // nearer the ramp's last grey than white
+      {{12, 12, 12}, 232},     // either side of the middle between the first two greys
+      {{14, 14, 14}, 233},     //
+      {{128, 128, 128}, 244},  // a grey between two levels of the cube
+      {{100, 100, 100}, 241},  //
+      {{95, 95, 95}, 59},      // a grey of the cube
+      {{47, 0, 255}, 21},      // either side of the middle between the cube's levels 0 and 95
+      {{48, 0, 255}, 57},      //
+      {{114, 0, 255}, 57},     // and between 95 and 135
+      {{116, 0, 255}, 93},     //
+      {{175, 215, 95}, 149},   // a colour of the cube
+      {{48, 0, 0}, 233},       // a dark red nearer a grey than the cube's reds
+  };
+  for (const auto& c : cases) {
+    frame_.colours[1] = c.colour;
+    EXPECT_EQ(Entries()[0], c.entry)
+        << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+  }
+}
+
+// Every colour the DAC can give (6 bits a component), against the nearest entries of the
+// cube and the ramp found one by one.
+TEST_F(Cube256Test, EveryDacColourIsShownInANearestEntry) {
+  std::array<pc::Rgb, 256> entries{};
+  for (int e = 16; e < 256; ++e) entries[size_t(e)] = Xterm256Colour(e);
+  int wrong = 0;
+  for (int n = 0; n < 64 * 64 * 64 && wrong < 5; n += 15) {
+    for (int i = 0; i < 15; ++i) {
+      const int m = (n + i) % (64 * 64 * 64);
+      frame_.colours[size_t(i + 1)] = {pc::SixToEightBits(uint8_t(m >> 12)),
+                                       pc::SixToEightBits(uint8_t(m >> 6 & 63)),
+                                       pc::SixToEightBits(uint8_t(m & 63))};
+    }
+    const std::array<int, 15> shown = Entries();
+    for (int i = 0; i < 15 && wrong < 5; ++i) {
+      const pc::Rgb& colour = frame_.colours[size_t(i + 1)];
+      int nearest = 16, least = Distance(entries[16], colour);
+      for (int e = 17; e < 256; ++e) {
+        const int distance = Distance(entries[size_t(e)], colour);
+        if (distance < least) nearest = e, least = distance;
+      }
+      const int entry = shown[size_t(i)];
+      if (entry < 16 || entry > 255 || Distance(entries[size_t(entry)], colour) > least) {
+        ++wrong;
+        ADD_FAILURE() << int(colour.r) << "," << int(colour.g) << "," << int(colour.b)
+                      << " is shown in entry " << entry << ", nearer is " << nearest;
+      }
+    }
+  }
+}
+
+// The cursor moves between the cells a frame sends: none to the next cell, CUF over a gap on
+// the same row (the short form for one cell), else CUP: to another row, to a cell left of the
+// cursor, and to the next row after the last column, where the terminal may hold the cursor
+// to wrap.
+TEST(TerminalRenderer, EachCellIsReachedByTheShortestMove) {
+  struct Glyph {
+    int row, column;
+    char code;
+    uint8_t colour;
+  };
+  const std::string one = "\x1b[38;2;16;32;48m", two = "\x1b[38;2;64;80;96m";
+  const struct {
+    const char* what;
+    int top, left;
+    std::vector<Glyph> before;  // drawn in the frame before
+    std::vector<Glyph> glyphs;
+    std::string sent;
+  } cases[] = {
+      {"the next cell", 0, 0, {}, {{0, 0, 'A', 1}, {0, 1, 'B', 1}}, one + "\x1b[1;1HAB"},
+      {"one cell on", 0, 0, {}, {{0, 0, 'A', 1}, {0, 2, 'B', 1}}, one + "\x1b[1;1HA\x1b[CB"},
+      {"four cells on", 0, 0, {}, {{0, 0, 'A', 1}, {0, 5, 'B', 1}}, one + "\x1b[1;1HA\x1b[4CB"},
+      {"the next row", 0, 0, {}, {{0, 5, 'A', 1}, {1, 0, 'B', 1}}, one + "\x1b[1;6HA\x1b[2;1HB"},
+      {"the next row after the last column",
+       0,
+       0,
+       {},
+       {{3, 79, 'A', 1}, {4, 0, 'B', 1}},
+       one + "\x1b[4;80HA\x1b[5;1HB"},
+      {"left on the same row, in the next colour",
+       0,
+       0,
+       {},
+       {{0, 0, 'A', 1}, {0, 5, 'B', 2}, {0, 9, 'C', 1}},
+       one + "\x1b[1;1HA\x1b[8CC" + two + "\x1b[1;6HB"},
+      {"the grid placed at row 3, column 4",
+       2,
+       3,
+       {},
+       {{0, 0, 'A', 1}, {0, 1, 'B', 1}, {0, 3, 'C', 1}, {29, 79, 'D', 1}},
+       one + "\x1b[3;4HAB\x1b[CC\x1b[32;83HD"},
+      {"where the frame before left the cursor", 0, 0, {{5, 0, 'A', 1}}, {{5, 1, 'B', 1}}, "B"},
+      {"elsewhere, in the colour set before",
+       0,
+       0,
+       {{5, 0, 'A', 1}},
+       {{7, 3, 'B', 1}},
+       "\x1b[8;4HB"},
+      {"the cell the frame before drew last, again",
+       0,
+       0,
+       {{5, 0, 'A', 1}},
+       {{5, 0, 'B', 1}},
+       "\x1b[6;1HB"},
+  };
+  for (const auto& c : cases) {
+    Frame frame;
+    frame.colours[1] = {16, 32, 48};
+    frame.colours[2] = {64, 80, 96};
+    TerminalRenderer renderer(ColourMode::kTrueColour, false);
+    renderer.Place(c.top, c.left);
+    Rendered(renderer, frame);
+    for (const Glyph& g : c.before) frame.Glyph(uint8_t(g.code), g.row, g.column, g.colour);
+    Rendered(renderer, frame);
+    for (const Glyph& g : c.glyphs) frame.Glyph(uint8_t(g.code), g.row, g.column, g.colour);
+    EXPECT_EQ(Rendered(renderer, frame), c.sent) << c.what;
+  }
 }
 
 }  // namespace

@@ -20,12 +20,26 @@ TEST_F(VgaDacTest, DacTakesIndexThenThreeComponentsAndMovesOn) {
   EXPECT_EQ(Shown(0), (std::array<uint8_t, 3>{255, 255, 255}));
 }
 
+// A component keeps only its low six bits: 40h and 80h are black (kept whole, the 6-to-8-bit
+// conversion would show them as 4 and 8), and 7Fh is full scale.
+TEST_F(VgaDacTest, AComponentKeepsItsLowSixBits) {
+  SetMode(0x12);
+  const struct {
+    uint8_t written, shown;
+  } cases[] = {{0x40, 0}, {0x41, 4}, {0x80, 0}, {0xC0 | 21, 85}, {0x7F, 255}, {0xFF, 255}};
+  for (const auto& c : cases) {
+    WriteDac(1, c.written, c.written, c.written);
+    EXPECT_EQ(Shown(1), (std::array<uint8_t, 3>{c.shown, c.shown, c.shown})) << int(c.written);
+  }
+}
+
 TEST_F(VgaDacTest, AWriteThatChangesNothingLeavesThePaletteAsItWas) {
   SetMode(0x12);
   WriteDac(1, 10, 20, 30);
   const uint64_t palette = pc::Display().palette_generation;
   WriteDac(1, 10, 20, 30);
-  WriteDac(0x40, 1, 2, 3);  // a register no colour index shows
+  WriteDac(1, 0x40 | 10, 0x80 | 20, 0xC0 | 30);  // the same low six bits
+  WriteDac(0x40, 1, 2, 3);                       // a register no colour index shows
   EXPECT_EQ(pc::Display().palette_generation, palette);
   WriteDac(1, 10, 20, 31);
   EXPECT_GT(pc::Display().palette_generation, palette);
