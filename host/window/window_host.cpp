@@ -63,7 +63,6 @@ class WindowHost : public ProcessHost {
   WindowHost(std::unique_ptr<WindowView> view, const X11WindowWatch& x11, int tty_fd)
       : view_(std::move(view)), x11_(x11), console_(tty_fd) {}
 
-  void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t) override {
     HandleEvents();
     if (view_) view_->Show(pc::Display());
@@ -83,6 +82,13 @@ class WindowHost : public ProcessHost {
   }
   // The program has ended: the rest of its text screen goes out.
   void Finish() { console_.Flush(); }
+
+ protected:
+  void Sleep(uint64_t deadline) override;
+  bool OnWakeUp(uint64_t) override {
+    TakeStopSignal();
+    return true;
+  }
 
  private:
   // Reads the window's events once and handles every one that came.
@@ -109,11 +115,9 @@ void SleepNanoseconds(int64_t ns) {
 // a second X connection, and when the window is closed right after a key (as at the end of the
 // intro) that message can reach the X server after the window is gone; the X error that
 // follows ends the program.
-void WindowHost::WaitUntil(uint64_t deadline) {
+void WindowHost::Sleep(uint64_t deadline) {
   const int64_t ns = NanosecondsUntil(deadline);
   if (ns > 0) SleepNanoseconds(ns);
-  ReadClock();
-  TakeStopSignal();
 }
 
 void WindowHost::TakeStopSignal() {
