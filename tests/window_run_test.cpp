@@ -135,8 +135,8 @@ void SendKey(const std::string& display, unsigned long window, const std::string
 }
 
 // The few Xlib calls the tests make themselves, loaded at run time (the test binary links no
-// X library): closing a window as a window manager's close button does, and watching the
-// requests that windows send to the window manager.
+// X library): closing a window as a window manager's close button does, watching the requests
+// that windows send to the window manager, and a window manager that never maps a window.
 class XClient {
  public:
   explicit XClient(const std::string& display) {
@@ -154,6 +154,7 @@ class XClient {
     Load(default_root_window_, "XDefaultRootWindow");
     Load(destroy_window_, "XDestroyWindow");
     Load(sync_, "XSync");
+    Load(get_window_attributes_, "XGetWindowAttributes");
     if (open_display_) display_ = open_display_(display.c_str());
   }
   ~XClient() {
@@ -184,6 +185,19 @@ class XClient {
   void WatchRootWindow() {
     select_input_(display_, default_root_window_(display_), SubstructureNotifyMask);
     flush_(display_);
+  }
+
+  // Takes the window manager's place and leaves every window's map request unanswered (a
+  // busy window manager answers late): no window on the display is ever mapped.
+  void RedirectRootWindow() {
+    select_input_(display_, default_root_window_(display_), SubstructureRedirectMask);
+    sync_(display_, 0);
+  }
+
+  bool Mapped(unsigned long window) {
+    XWindowAttributes attributes{};
+    return get_window_attributes_(display_, window, &attributes) &&
+           attributes.map_state != IsUnmapped;
   }
 
   // The next _NET_WM_STATE request for `window` that names `state`: 1 add, 0 remove.
@@ -229,6 +243,7 @@ class XClient {
   Window (*default_root_window_)(Display*) = nullptr;
   int (*destroy_window_)(Display*, Window) = nullptr;
   int (*sync_)(Display*, int) = nullptr;
+  int (*get_window_attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
 };
 
 // A window's contents as xwd reads them from the X server, as 0xRRGGBB.
@@ -647,6 +662,30 @@ TEST(WindowRun, OnAn8BitScreenOneLineSaysWhyNoWindowOpens) {
     EXPECT_EQ(child.Wait(20), 1);
     EXPECT_EQ(child.Error(), why + "\n");
     EXPECT_EQ(child.Received(), "");
+  }
+}
+
+// Under a window manager that never maps the window, SDL waits for the map inside the
+// window's opening, where the intro has not started yet; a stop signal still ends the program
+// at once with 255, with no word and the terminal untouched.
+TEST(WindowRun, StopSignalsEndTheProgramWith255WhileTheWindowWaitsToBeMapped) {
+  const OwnXServer server(24);
+  ASSERT_FALSE(server.display().empty()) << "no Xvfb of 24 bits started";
+  const std::string& display = server.display();
+  XClient window_manager(display);
+  ASSERT_TRUE(window_manager.ok()) << "cannot open " << display << " with libX11";
+  window_manager.RedirectRootWindow();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    IntroChild child({{"DISPLAY", display}}, true);
+    const std::optional<unsigned long> window = WaitForWindow(display, child);
+    ASSERT_TRUE(window) << NoWindow(child);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // well inside SDL's wait by now
+    ASSERT_FALSE(window_manager.Mapped(*window)) << "the window was mapped after all";
+    kill(child.Pid(), signal);
+    EXPECT_EQ(child.Wait(10), 255) << strsignal(signal);
+    EXPECT_EQ(child.Output(), "") << strsignal(signal);
+    EXPECT_EQ(child.Error(), "") << strsignal(signal);
+    EXPECT_EQ(child.Received(), "") << strsignal(signal);
   }
 }
 

@@ -51,6 +51,13 @@ void ProcessHost::ReadClock() {
   now_ns_ = SteadyNanoseconds();
 }
 
+void ProcessHost::WaitUntil(uint64_t deadline) {
+  do {
+    Sleep(deadline);
+    ReadClock();
+  } while (!OnWakeUp(deadline));
+}
+
 uint64_t ProcessHost::Now() {
   return pc::NanosecondsToClocks(uint64_t(now_ns_ - start_ns_));
 }

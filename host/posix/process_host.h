@@ -1,7 +1,8 @@
 // The parts of a host that run in real time on a real process: the steady clock, the
 // process's standard handles (closed ones stay closed to the program, SIGPIPE is ignored so
 // that a write to a vanished reader reports EPIPE) and the local time of day. Window and
-// terminal hosts derive from it and add the screen, the keyboard and the waiting.
+// terminal hosts derive from it and add the screen, the keyboard and their own way of waiting,
+// after which the clock is always read here.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,13 @@ class ProcessHost : public pc::Host {
  public:
   ProcessHost();
 
-  // The steady clock as last read (ReadClock), not read anew: the PC's services ask for the
-  // time hundreds of times a frame, and it needs to move only while the PC waits.
+  // The steady clock as last read, not read anew: the PC's services ask for the time hundreds
+  // of times a frame, and it needs to move only while the PC waits.
   uint64_t Now() override;
+  // The host's own wait, the steady clock read after it, then what the wait brought, until
+  // the host says the PC's wait is over. Final, so that no host can leave the clock unread
+  // after a wait, which would stand the PC's clock still.
+  void WaitUntil(uint64_t deadline) final;
   int WriteStandardOutput(const uint8_t* data, size_t size) override;
   int WriteStandardError(const uint8_t* data, size_t size) override;
   bool StandardOutputIsConsole() override;
@@ -29,12 +34,17 @@ class ProcessHost : public pc::Host {
   void ExcludeFromClock(int64_t nanoseconds) { start_ns_ += nanoseconds; }
 
  protected:
-  // Reads the steady clock; a host calls it each time it wakes up from a wait.
-  void ReadClock();
+  // One wait of the host's own (a sleep, a poll) that ends by `deadline` or when something
+  // comes, or none when something is there already.
+  virtual void Sleep(uint64_t deadline) = 0;
+  // Acts on what came during the wait; true when the PC's wait is over, false to wait again.
+  virtual bool OnWakeUp(uint64_t deadline) = 0;
   // The steady clock as last read.
   int64_t ClockNanoseconds() const { return now_ns_; }
 
  private:
+  void ReadClock();
+
   int64_t start_ns_, now_ns_;
   std::string input_;
   size_t input_pos_ = 0;

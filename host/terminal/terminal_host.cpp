@@ -33,6 +33,7 @@ constexpr int kProbeTimeoutMs = 500;
 // How long the rest of an escape sequence may take to come; a lone ESC is the Esc key then.
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
+constexpr int64_t kForever = INT64_MAX;      // a poll without a time-out
 
 // The request for a larger terminal, as long as fits in `columns`: no number is ever cut.
 std::string SizeRequest(int columns, int rows) {
@@ -69,7 +70,6 @@ class TerminalHost : public ProcessHost {
                                    !features.background.empty());
   }
 
-  void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t number) override;
   void OnVideoModeSet() override;
   int WriteStandardOutput(const uint8_t* data, size_t size) override;
@@ -80,7 +80,21 @@ class TerminalHost : public ProcessHost {
   // The program has ended: the text screen's last output, and the terminal given back.
   void Finish();
 
+ protected:
+  void Sleep(uint64_t deadline) override;
+  bool OnWakeUp(uint64_t deadline) override;
+
  private:
+  // The steps of a wait, in their order.
+  void HandInTypedKeys();
+  void FollowPause();
+  int64_t PollNanoseconds(uint64_t deadline);
+  bool TakeSignals();
+  void SendFrameRest();
+  void ExpireEscape();
+  bool StopWaiting();
+  bool WaitOver(uint64_t deadline);
+
   void TakeView();
   void ReleaseView();
   void PlaceGrid();
@@ -109,68 +123,101 @@ class TerminalHost : public ProcessHost {
   int64_t pause_start_ = -1;  // when the pause began, on the steady clock; -1: none
   bool leave_ = false;        // Esc or Ctrl-C while paused
   std::string frame_;         // kept to spare an allocation per frame
+
+  pollfd polled_[2] = {};        // the last poll: the signal pipe and the terminal
+  bool escape_pending_ = false;  // the poll began with an escape sequence unfinished
+  bool delivered_ = false;       // a key reached the PC in this wait
 };
 
-void TerminalHost::WaitUntil(uint64_t deadline) {
-  bool delivered = false;
+// One poll of the signal pipe and the terminal: for keys while the host holds it, for room
+// while the rest of a frame waits. Keys typed during the probe go in without one.
+void TerminalHost::Sleep(uint64_t deadline) {
+  if (!typed_.empty()) return;
+  FollowPause();
+  escape_pending_ = holding_ && decoder_.Pending();
+  const int64_t wait = PollNanoseconds(deadline);
+  const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
+  polled_[0] = {terminal_signals::Fd(), POLLIN, 0};
+  polled_[1] = {tty_events ? tty_.fd() : -1, tty_events, 0};
+  const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
+  ppoll(polled_, 2, wait == kForever ? nullptr : &timeout, nullptr);
+}
+
+// What the poll found, in this order: signals, room for the rest of a frame, keys, a hang-up,
+// the end of the Esc time-out, Esc or Ctrl-C while paused. A stop ends the wait at once.
+bool TerminalHost::OnWakeUp(uint64_t deadline) {
   if (!typed_.empty()) {
-    for (const BiosKeystroke& key : typed_) pc::KeyboardInterrupt(key.scan_code, key.character);
-    typed_.clear();
-    return;
+    HandInTypedKeys();
+    return true;
   }
-  for (;;) {
-    // The PC's clock stands still while paused: the pause is cut out of the host's time.
-    const bool paused = Paused();
-    if (paused && pause_start_ < 0) pause_start_ = ClockNanoseconds();
-    if (!paused && pause_start_ >= 0) {
-      ExcludeFromClock(ClockNanoseconds() - pause_start_);
-      pause_start_ = -1;
-    }
-    constexpr int64_t kForever = INT64_MAX;
-    int64_t wait = paused ? kForever : NanosecondsUntil(deadline);
-    const bool escape_pending = holding_ && decoder_.Pending();
-    if (escape_pending) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
-    wait = std::max<int64_t>(wait, 0);
+  if (TakeSignals()) return StopWaiting();
+  if (polled_[1].revents & POLLOUT) SendFrameRest();
+  if (polled_[1].revents & POLLIN) ReadKeys(delivered_);
+  if (polled_[1].revents & (POLLHUP | POLLERR)) return StopWaiting();  // the terminal is gone
+  if (escape_pending_ && ClockNanoseconds() >= escape_deadline_) ExpireEscape();
+  if (leave_) return StopWaiting();
+  if (!WaitOver(deadline)) return false;
+  delivered_ = false;
+  return true;
+}
 
-    const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
-    pollfd fds[2] = {{terminal_signals::Fd(), POLLIN, 0},
-                     {tty_events ? tty_.fd() : -1, tty_events, 0}};
-    const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
-    ppoll(fds, 2, wait == kForever ? nullptr : &timeout, nullptr);
-    ReadClock();
+// Keys typed during the probe, before the PC was on, go in at its first wait.
+void TerminalHost::HandInTypedKeys() {
+  for (const BiosKeystroke& key : typed_) pc::KeyboardInterrupt(key.scan_code, key.character);
+  typed_.clear();
+}
 
-    if (fds[0].revents & POLLIN) {
-      while (const int signal_number = terminal_signals::Take()) {
-        if (OnSignal(signal_number)) {
-          pc::RequestStop();
-          return;
-        }
-      }
-    }
-    if (fds[1].revents & POLLOUT) {
-      output_.Ready();
-      terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
-    }
-    if (fds[1].revents & POLLIN) ReadKeys(delivered);
-    if (fds[1].revents & (POLLHUP | POLLERR)) {  // the terminal is gone
-      pc::RequestStop();
-      return;
-    }
-    if (escape_pending && ClockNanoseconds() >= escape_deadline_) {
-      std::vector<TerminalInput> inputs;
-      decoder_.Expire(inputs);
-      Deliver(inputs, delivered);
-    }
-    if (leave_) {
-      pc::RequestStop();
-      return;
-    }
-    if (Paused()) continue;
-    if (delivered || NanosecondsUntil(deadline) <= 0) {
-      if (pause_start_ >= 0) continue;  // the clock goes on first
-      return;
-    }
+// The PC's clock stands still while paused: the pause is cut out of the host's time once it
+// is over.
+void TerminalHost::FollowPause() {
+  const bool paused = Paused();
+  if (paused && pause_start_ < 0) pause_start_ = ClockNanoseconds();
+  if (!paused && pause_start_ >= 0) {
+    ExcludeFromClock(ClockNanoseconds() - pause_start_);
+    pause_start_ = -1;
   }
+}
+
+// Until the deadline, or for ever while paused; no longer than the rest of the Esc time-out.
+int64_t TerminalHost::PollNanoseconds(uint64_t deadline) {
+  int64_t wait = Paused() ? kForever : NanosecondsUntil(deadline);
+  if (escape_pending_) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
+  return std::max<int64_t>(wait, 0);
+}
+
+// Acts on the signals that came; true for a stop request.
+bool TerminalHost::TakeSignals() {
+  if (!(polled_[0].revents & POLLIN)) return false;
+  while (const int signal_number = terminal_signals::Take()) {
+    if (OnSignal(signal_number)) return true;
+  }
+  return false;
+}
+
+void TerminalHost::SendFrameRest() {
+  output_.Ready();
+  terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
+}
+
+// The rest of an escape sequence did not come in time: what came of it is keys (a lone ESC is
+// the Esc key).
+void TerminalHost::ExpireEscape() {
+  std::vector<TerminalInput> inputs;
+  decoder_.Expire(inputs);
+  Deliver(inputs, delivered_);
+}
+
+bool TerminalHost::StopWaiting() {
+  pc::RequestStop();
+  delivered_ = false;
+  return true;
+}
+
+// Once a key reached the PC or the deadline passed; never while paused, nor before the clock
+// has left a pause that just ended out.
+bool TerminalHost::WaitOver(uint64_t deadline) {
+  if (Paused() || pause_start_ >= 0) return false;
+  return delivered_ || NanosecondsUntil(deadline) <= 0;
 }
 
 void TerminalHost::ReadKeys(bool& delivered) {

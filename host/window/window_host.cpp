@@ -27,15 +27,22 @@
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t exit_at_once = 0;
 
 void NoteStopSignal(int) {
+  if (exit_at_once) _exit(255);  // the exit code of a stop request
   stop_signal = 1;
 }
 
-// SIGINT, SIGTERM and SIGHUP become a stop request while the intro runs.
+// SIGINT, SIGTERM and SIGHUP. Until the window is open they end the process at once: SDL may
+// be waiting in a loop of its own (for a window manager to map the window, which a busy one
+// does late and some never do), where no stop request could reach the PC, and nothing has been
+// shown or changed yet that would need putting back. From then on they become a stop request
+// while the intro runs.
 class StopSignals {
  public:
   StopSignals() {
+    exit_at_once = 1;
     struct sigaction action {};
     action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
@@ -44,6 +51,7 @@ class StopSignals {
   ~StopSignals() {
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
   }
+  void WindowOpen() { exit_at_once = 0; }
 
  private:
   static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
@@ -55,7 +63,6 @@ class WindowHost : public ProcessHost {
   WindowHost(std::unique_ptr<WindowView> view, const X11WindowWatch& x11, int tty_fd)
       : view_(std::move(view)), x11_(x11), console_(tty_fd) {}
 
-  void WaitUntil(uint64_t deadline) override;
   void OnRetrace(uint32_t) override {
     HandleEvents();
     if (view_) view_->Show(pc::Display());
@@ -75,6 +82,13 @@ class WindowHost : public ProcessHost {
   }
   // The program has ended: the rest of its text screen goes out.
   void Finish() { console_.Flush(); }
+
+ protected:
+  void Sleep(uint64_t deadline) override;
+  bool OnWakeUp(uint64_t) override {
+    TakeStopSignal();
+    return true;
+  }
 
  private:
   // Reads the window's events once and handles every one that came.
@@ -101,11 +115,9 @@ void SleepNanoseconds(int64_t ns) {
 // a second X connection, and when the window is closed right after a key (as at the end of the
 // intro) that message can reach the X server after the window is gone; the X error that
 // follows ends the program.
-void WindowHost::WaitUntil(uint64_t deadline) {
+void WindowHost::Sleep(uint64_t deadline) {
   const int64_t ns = NanosecondsUntil(deadline);
   if (ns > 0) SleepNanoseconds(ns);
-  ReadClock();
-  TakeStopSignal();
 }
 
 void WindowHost::TakeStopSignal() {
@@ -228,13 +240,14 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   }
   // Caught before the window appears: a stop signal that comes as soon as it is there (from
   // a window manager, a script that waited for it) finds the handler in place.
-  const StopSignals signals;
+  StopSignals signals;
   std::unique_ptr<WindowView> view;
   if (ChooseWindowVisual(why)) view = WindowView::Open(settings, why);
   if (!view) {
     SDL_Quit();
     return std::nullopt;
   }
+  signals.WindowOpen();
   if (!warning.empty()) std::fprintf(stderr, "adintro: %s\n", warning.c_str());
   SDL_StartTextInput();
   const int tty_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
