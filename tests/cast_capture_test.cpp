@@ -209,6 +209,7 @@ std::string ClosingScreen(const std::vector<std::string>& text_rows) {
 
 TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
   const std::string dir = FreshFolder("runs");
+  std::ofstream(dir + "/esc") << "\x1b";
   const struct {
     const char* name;
     std::vector<std::string> options;
@@ -223,6 +224,8 @@ TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
       {"odd", {"--cast-size", "81x31", "--key", "900:Esc"}, 81, 31, 0, 900, true},
       {"wide", {"--cast-size", "250x30", "--key", "900:Esc"}, 250, 30, 0, 900, true},
       {"fades", {"--cast-size", "120x50", "--key", "100:Esc"}, 120, 50, 0, 0, true},
+      // The key at 800 makes the animation read its standard input: Esc.
+      {"stdin", {"--stdin", dir + "/esc", "--key", "800:x"}, 80, 30, 0, 800, true},
       {"cut", {"--max-retraces", "300"}, 80, 30, 124, 300, false},
       {"break", {"--key", "1000:Ctrl-Break"}, 80, 30, 255, 1000, false},
   };
