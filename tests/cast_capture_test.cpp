@@ -122,7 +122,7 @@ TEST(CastJson, TheHeaderGivesVersionSizeAndTitle) {
   std::string error;
   ASSERT_TRUE(ParseJson(line, header, error)) << error << line;
   ASSERT_EQ(header.kind, JsonValue::Kind::kObject);
-  ASSERT_EQ(header.members.size(), 4u);
+  ASSERT_EQ(header.keys.size(), 4u);
   EXPECT_EQ(header.Member("version")->text, "2");
   EXPECT_EQ(header.Member("width")->text, "100");
   EXPECT_EQ(header.Member("height")->text, "40");
@@ -241,7 +241,7 @@ TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
     const Cast cast = ReadCast(path);
     ASSERT_EQ(cast.error, "");
 
-    EXPECT_EQ(cast.header.members.size(), 4u);
+    EXPECT_EQ(cast.header.keys.size(), 4u);
     EXPECT_EQ(cast.header.Member("version")->text, "2");
     EXPECT_EQ(cast.header.Member("width")->text, std::to_string(c.columns));
     EXPECT_EQ(cast.header.Member("height")->text, std::to_string(c.rows));

@@ -6,8 +6,8 @@
 #include "pc/cp437.h"
 
 const JsonValue* JsonValue::Member(std::string_view name) const {
-  for (const auto& [key, value] : members) {
-    if (key == name) return &value;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == name) return &items[i];
   }
   return nullptr;
 }
@@ -91,7 +91,8 @@ class Reader {
       SkipSpace();
       JsonValue member;
       if (!Value(member)) return false;
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.keys.push_back(std::move(key));
+      value.items.push_back(std::move(member));
       SkipSpace();
       if (Peek() == '}') return ++at_, true;
       if (Peek() != ',') return Fail("an object not closed");

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -13,9 +12,9 @@ struct JsonValue {
   Kind kind = Kind::kNull;
   bool boolean = false;
   double number = 0;
-  std::string text;  // a string's UTF-8, or a number as written
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::string text;               // a string's UTF-8, or a number as written
+  std::vector<JsonValue> items;   // an array's items, or an object's values
+  std::vector<std::string> keys;  // an object's names, one for each of its items
 
   // The member named `name`, or nullptr.
   const JsonValue* Member(std::string_view name) const;
