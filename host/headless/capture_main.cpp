@@ -1,7 +1,7 @@
 // adintro-capture [options] [-- arguments of the intro]: runs the intro headless on virtual
 // time with scripted keys, saving chosen frames as PNG, a stretch of the run as an animated
-// GIF, the terminal rendering as an asciicast and the final text screen as text. The options and
-// what they mean are in capture_options.cpp, whose table --help prints.
+// GIF, the terminal rendering as an asciicast and the final text screen as text. The options
+// and what they mean are in capture_options.cpp, whose table --help prints.
 //
 // The intro's standard output and exit code become the tool's. The tool's own exit codes: 2
 // for a bad command line or --stdin file, 125 when an output was not written; each output
