@@ -53,7 +53,8 @@ echo "kind 4; headless: $retraces retraces; hosts: $seconds s of animation after
 echo
 "$measure" header
 "$measure" headless "$capture" "$retraces"
-"$measure" headless "$capture" "$retraces" "$work/run.gif"
+"$measure" headless "$capture" "$retraces" --gif "$work/run.gif"
+"$measure" headless "$capture" "$retraces" --cast "$work/run.cast"
 "$measure" terminal "$adintro" palette "$seconds"
 "$measure" terminal "$adintro" 24-bit "$seconds"
 if [ -n "$display" ]; then

@@ -1,7 +1,8 @@
 // The capture tool's command line from any bytes, split into arguments at NUL bytes. A
 // command line is either refused with a reason or gives options that the tool can run on
 // without further checks: retraces from 1, a valid time of day, a recording whose range is
-// not empty, and the arguments after "--" handed on unchanged.
+// not empty, a cast's terminal that holds the grid, and the arguments after "--" handed on
+// unchanged.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(gif.from >= 1 && gif.every >= 1 && gif.to >= gif.from,
           "a recording with no retrace in it");
     Check(gif.Records(gif.from), "a recording without its first retrace");
+  }
+  if (options.cast) {
+    const CaptureOptions::Cast& cast = *options.cast;
+    Check(!cast.path.empty(), "a cast without a file name");
+    Check(cast.columns >= 80 && cast.rows >= 30 && cast.columns <= 65535 && cast.rows <= 65535,
+          "a cast's terminal that can't hold the grid or be told its size");
+    Check(cast.end_retrace == 0 ||
+              cast.end_retrace == kDefaultRecordingFrom + kDefaultRecordingRetraces - 1,
+          "a cast that ends the run elsewhere");
   }
   Check(options.max_retraces >= 1, "no retrace to run");
   // What follows a "--" in an option's place, as it was.

@@ -72,6 +72,47 @@ TEST(CaptureOptions, ARecordingThatNothingEndsTakesTwentySecondsOfTheAnimation) 
   }
 }
 
+TEST(CaptureOptions, ACastTakesItsSizeAndEndsARunThatNothingEndsAfterTwentySecondsOfAnimation) {
+  const struct {
+    std::vector<std::string> args;
+    int columns, rows;
+    uint32_t end_retrace;
+  } cases[] = {
+      {{}, 80, 30, 1956},
+      {{"--cast-size", "100x40"}, 100, 40, 1956},
+      {{"--cast-size", "80x30"}, 80, 30, 1956},
+      {{"--cast-size", "65535x65535"}, 65535, 65535, 1956},
+      {{"--cast-size", "0100x040"}, 100, 40, 1956},
+      // The same rule as for --gif: ended by keys, by --max-retraces, or bounded by --to.
+      {{"--key", "900:Esc"}, 80, 30, 0},
+      {{"--key", "900:M", "--key", "950:x"}, 80, 30, 0},
+      {{"--max-retraces", "5000"}, 80, 30, 0},
+      {{"--gif", "a.gif", "--to", "3000"}, 80, 30, 0},
+      {{"--key", "100:x"}, 80, 30, 1956},
+      {{"--key", "900:M"}, 80, 30, 1956},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--cast", "a.cast"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureOptions(args, options, error)) << error;
+    const std::string what = ::testing::PrintToString(c.args);
+    ASSERT_TRUE(options.cast) << what;
+    EXPECT_EQ(options.cast->path, "a.cast");
+    EXPECT_EQ(options.cast->columns, c.columns) << what;
+    EXPECT_EQ(options.cast->rows, c.rows) << what;
+    EXPECT_EQ(options.cast->end_retrace, c.end_retrace) << what;
+  }
+  // With a GIF too, both stop at the same retrace.
+  CaptureOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseCaptureOptions({"--gif", "a.gif", "--cast", "a.cast"}, options, error));
+  EXPECT_EQ(options.gif->to, options.cast->end_retrace);
+  ASSERT_TRUE(ParseCaptureOptions({"--png", "3:a.png"}, options = {}, error));
+  EXPECT_FALSE(options.cast);
+}
+
 TEST(CaptureOptions, NoRecordingWithoutGif) {
   CaptureOptions options;
   std::string error;
@@ -127,6 +168,35 @@ TEST(CaptureOptions, EveryBadValueIsNamedWithWhatIsExpected) {
        "--every 4294967296: the step must be at most 4294967295"},
       {{"--gif", "a.gif", "--from", "9", "--to", "8"}, "--to 8 comes before --from 9"},
       {{"--to", "8", "--every", "3"}, "--every needs --gif FILE"},
+      {{"--cast"}, "--cast: the value is missing; expected FILE"},
+      {{"--cast", ""}, "--cast '': the file name is empty"},
+      {{"--cast", "a.cast", "--cast-size"},
+       "--cast-size: the value is missing; expected COLSxROWS"},
+      {{"--cast", "a.cast", "--cast-size", "100"},
+       "--cast-size 100: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "x40"},
+       "--cast-size x40: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "100x"},
+       "--cast-size 100x: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "100x40x2"},
+       "--cast-size 100x40x2: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "100X40"},
+       "--cast-size 100X40: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "-100x40"},
+       "--cast-size -100x40: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "100 x 40"},
+       "--cast-size 100 x 40: expected COLSxROWS, such as 100x40"},
+      {{"--cast", "a.cast", "--cast-size", "79x30"},
+       "--cast-size 79x30: the terminal must be at least 80x30, the size of the grid"},
+      {{"--cast", "a.cast", "--cast-size", "80x29"},
+       "--cast-size 80x29: the terminal must be at least 80x30, the size of the grid"},
+      {{"--cast", "a.cast", "--cast-size", "0x0"},
+       "--cast-size 0x0: the terminal must be at least 80x30, the size of the grid"},
+      {{"--cast", "a.cast", "--cast-size", "65536x40"},
+       "--cast-size 65536x40: a terminal is at most 65535x65535"},
+      {{"--cast", "a.cast", "--cast-size", "100x99999999999"},
+       "--cast-size 100x99999999999: a terminal is at most 65535x65535"},
+      {{"--cast-size", "100x40"}, "--cast-size needs --cast FILE"},
       {{"--from", "8", "--", "--gif", "a.gif"}, "--from needs --gif FILE"},
       // The user's bytes are shown as escapes, never raw.
       {{"--key", "1:M\nadintro-capture: fake"},

@@ -5,14 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tmux_server.h"
 
 namespace {
 
@@ -29,25 +27,13 @@ std::string Quoted(const std::string& s) {
   return "'" + s + "'";
 }
 
-// The output of a shell command.
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 // One tmux server of its own with one pane that runs a script: the terminal's modes before
 // (stty -g), adintro with its process id noted, its exit code, the modes after.
-class TmuxPane {
+class TmuxPane : public TmuxServer {
  public:
-  TmuxPane(const std::string& name, int columns, int rows, const std::string& arguments) {
-    dir_ = ::testing::TempDir() + "/tmux_" + name + "_" + std::to_string(getpid());
-    Run("rm -rf " + Quoted(dir_) + " && mkdir -p " + Quoted(dir_));
-    socket_ = dir_ + "/socket";
+  TmuxPane(const std::string& name, int columns, int rows, const std::string& arguments)
+      : TmuxServer(Folder(name) + "/socket"), dir_(Folder(name)) {
+    ShellOutput("rm -rf " + Quoted(dir_) + " && mkdir -p " + Quoted(dir_));
     std::ofstream script(dir_ + "/run.sh");
     script << "unset DISPLAY WAYLAND_DISPLAY COLORTERM\n"
            << "export ADINTRO_HOST=terminal LANG=C.UTF-8\n"
@@ -59,44 +45,21 @@ class TmuxPane {
            << "touch done\n"
            << "sleep 600\n";
     script.close();
-    Tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-         Quoted("sh " + dir_ + "/run.sh"));
+    Start(columns, rows, "sh " + dir_ + "/run.sh");
   }
-  ~TmuxPane() { Tmux("kill-server"); }
 
-  std::string Tmux(const std::string& arguments) const {
-    return Run("env -u TMUX tmux -S " + Quoted(socket_) + " " + arguments + " 2>&1");
-  }
-  std::string Screen() const { return Tmux("capture-pane -p -t t"); }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::stringstream screen(Screen());
-    for (std::string line; std::getline(screen, line);) lines.push_back(line);
-    return lines;
-  }
-  std::string Format(const std::string& format) const {
-    std::string value = Tmux("display-message -p -t t " + Quoted(format));
-    while (!value.empty() && value.back() == '\n') value.pop_back();
-    return value;
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys -t t " + keys); }
   bool Done() const { return std::ifstream(dir_ + "/done").good(); }
   int ExitCode() const { return std::stoi("0" + ReadFile(dir_ + "/exit_code")); }
   pid_t Pid() const { return pid_t(std::stoi("0" + ReadFile(dir_ + "/pid"))); }
   std::string ModesBefore() const { return ReadFile(dir_ + "/modes_before"); }
   std::string ModesAfter() const { return ReadFile(dir_ + "/modes_after"); }
 
-  // Waits, up to a generous limit, until `condition` holds; false if it never did.
-  bool WaitFor(const std::function<bool()>& condition) const {
-    for (int i = 0; i < 600; ++i) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
+ private:
+  static std::string Folder(const std::string& name) {
+    return ::testing::TempDir() + "/tmux_" + name + "_" + std::to_string(getpid());
   }
 
- private:
-  std::string dir_, socket_;
+  std::string dir_;
 };
 
 bool HasTmux() {

@@ -5,14 +5,15 @@
 #include "process.h"
 #include "tests/support/child.h"
 
-Figures MeasureHeadless(const std::string& capture, int retraces, const std::string& gif) {
+Figures MeasureHeadless(const std::string& capture, int retraces,
+                        const std::vector<std::string>& recording) {
   std::vector<std::string> argv = {capture, "--time", "12:00:00.00", "--max-retraces",
                                    std::to_string(retraces)};
-  if (!gif.empty()) argv.insert(argv.end(), {"--gif", gif});
+  argv.insert(argv.end(), recording.begin(), recording.end());
   argv.insert(argv.end(), {"--", "4"});
 
   Figures figures;
-  figures.run = gif.empty() ? "headless" : "headless --gif";
+  figures.run = recording.empty() ? "headless" : "headless " + recording[0];
   Child capture_run;
   const double start = SteadySeconds();
   capture_run.Start(argv, Detached());

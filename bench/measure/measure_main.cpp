@@ -2,7 +2,7 @@
 // as one row of a table (bench/measure.sh runs them all).
 //
 //   adintro-measure header
-//   adintro-measure headless CAPTURE RETRACES [GIF]
+//   adintro-measure headless CAPTURE RETRACES [--gif FILE | --cast FILE]
 //   adintro-measure terminal ADINTRO palette|24-bit SECONDS
 //   adintro-measure window ADINTRO DISPLAY SERVER_PID SECONDS
 #include <cstdio>
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
   const std::string command = args.empty() ? "" : args[0];
   if (command == "header" && args.size() == 1) {
     PrintHeader();
-  } else if (command == "headless" && (args.size() == 3 || args.size() == 4)) {
-    PrintRow(MeasureHeadless(args[1], std::atoi(args[2].c_str()), args.size() == 4 ? args[3] : ""));
+  } else if (command == "headless" && (args.size() == 3 || args.size() == 5)) {
+    PrintRow(MeasureHeadless(args[1], std::atoi(args[2].c_str()), {args.begin() + 3, args.end()}));
   } else if (command == "terminal" && args.size() == 4 &&
              (args[2] == "palette" || args[2] == "24-bit")) {
     PrintRow(MeasureTerminal(args[1], args[2] == "palette", std::atof(args[3].c_str())));
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         MeasureWindow(args[1], args[2], std::atoi(args[3].c_str()), std::atof(args[4].c_str())));
   } else {
     std::fprintf(stderr,
-                 "usage: adintro-measure header | headless CAPTURE RETRACES [GIF] |\n"
+                 "usage: adintro-measure header | headless CAPTURE RETRACES [--gif|--cast FILE] |\n"
                  "       terminal ADINTRO palette|24-bit SECONDS |\n"
                  "       window ADINTRO DISPLAY SERVER_PID SECONDS\n");
     return 2;

@@ -1,7 +1,7 @@
 // adintro-capture [options] [-- arguments of the intro]: runs the intro headless on virtual
 // time with scripted keys, saving chosen frames as PNG, a stretch of the run as an animated
-// GIF and the final text screen as text. The options and what they mean are in
-// capture_options.cpp, whose table --help prints.
+// GIF, the terminal rendering as an asciicast and the final text screen as text. The options
+// and what they mean are in capture_options.cpp, whose table --help prints.
 //
 // The intro's standard output and exit code become the tool's. The tool's own exit codes: 2
 // for a bad command line or --stdin file, 125 when an output was not written; each output
@@ -21,6 +21,7 @@
 #include "host/headless/capture_options.h"
 #include "host/headless/capture_output.h"
 #include "host/headless/capture_signals.h"
+#include "host/headless/cast_capture.h"
 #include "host/headless/gif_capture.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
@@ -40,10 +41,13 @@ class CaptureHost : public HeadlessHost {
   CaptureHost(ProgressLine& progress, CaptureInput* input) : progress_(progress), input_(input) {}
   int WriteStandardOutput(const uint8_t* data, size_t size) override {
     progress_.Clear();
+    if (cast) cast->AddStandardOutput(std::string_view(reinterpret_cast<const char*>(data), size));
     return HeadlessHost::WriteStandardOutput(data, size);
   }
   bool StandardInputIsRedirected() override { return input_ != nullptr; }
   int ReadStandardInput() override { return input_ ? input_->ReadByte() : pc::kEndOfInput; }
+
+  CastCapture* cast = nullptr;  // shows the intro's standard output on its terminal
 
  private:
   ProgressLine& progress_;
@@ -106,12 +110,17 @@ int main(int argc, char** argv) {
   CaptureSignals signals;  // before any output is begun
   std::optional<GifCapture> gif;
   if (options.gif) gif.emplace(*options.gif, progress);
+  std::optional<CastCapture> cast;
+  if (options.cast) {
+    host.cast = &cast.emplace(*options.cast, JoinArguments(options.intro_arguments));
+  }
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (signals.TakeStopRequest()) pc::RequestStop();
     for (const CaptureOptions::Snapshot& png : options.pngs) {
       if (png.retrace == retrace) SavePng(png.path, failures);
     }
     if (gif) gif->AtRetrace(retrace);
+    if (cast) cast->AtRetrace(retrace);
   });
 
   const int exit_code = RunIntro(host, JoinArguments(options.intro_arguments));
@@ -119,6 +128,11 @@ int main(int argc, char** argv) {
   if (gif) {
     if (std::string reason = gif->Finish(last); !reason.empty()) {
       failures.push_back({options.gif->path, reason});
+    }
+  }
+  if (cast) {
+    if (std::string reason = cast->Finish(last); !reason.empty()) {
+      failures.push_back({options.cast->path, reason});
     }
   }
   for (const CaptureOptions::Snapshot& png : options.pngs) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/common/message_quote.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ struct Parsing {
   CaptureOptions::Recording recording;
   std::string recording_option;  // the last of --from, --to and --every given
   bool from_given = false, to_given = false, max_given = false;
+  CaptureOptions::Cast cast;
+  bool cast_size_given = false;
 };
 
 // Each returns an empty string, or why the value is wrong.
@@ -128,6 +131,38 @@ std::string ApplyEvery(std::string_view value, Parsing& parsing) {
   return ParseCount(value, "the step", parsing.recording.every);
 }
 
+std::string ApplyCast(std::string_view value, Parsing& parsing) {
+  return TakeFileName(value, parsing.cast.path);
+}
+
+// COLSxROWS: a terminal's size, large enough for the grid and at most what a terminal's size
+// can say (16 bits each).
+std::string ApplyCastSize(std::string_view value, Parsing& parsing) {
+  parsing.cast_size_given = true;
+  const auto whole = [](std::string_view text, uint32_t& n) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+    if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc()) {
+      n = UINT32_MAX;  // too many digits: too large
+    }
+    return true;
+  };
+  const size_t x = value.find('x');
+  uint32_t columns, rows;
+  if (x == std::string_view::npos || !whole(value.substr(0, x), columns) ||
+      !whole(value.substr(x + 1), rows)) {
+    return "expected COLSxROWS, such as 100x40";
+  }
+  if (columns < uint32_t(pc::kTextColumns) || rows < uint32_t(pc::kGraphicsRows)) {
+    return "the terminal must be at least 80x30, the size of the grid";
+  }
+  if (columns > 65535 || rows > 65535) return "a terminal is at most 65535x65535";
+  parsing.cast.columns = int(columns);
+  parsing.cast.rows = int(rows);
+  return "";
+}
+
 std::string ApplyText(std::string_view value, Parsing& parsing) {
   return TakeFileName(value, parsing.options.text_path);
 }
@@ -182,6 +217,15 @@ constexpr OptionSpec kOptions[] = {
      "record every Kth retrace (default 2). A GIF counts in hundredths of a second, so the delays "
      "are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every second retrace",
      ApplyEvery},
+    {"--cast", "FILE",
+     "record what the terminal host sends a terminal as an asciicast (version 2): one event per "
+     "retrace that sends anything, at N / 59.94 s, from the first picture to the closing text "
+     "screen, the colours in 24 bits. Without --to, --max-retraces or a key that ends the intro, "
+     "the run ends at retrace 1956, the first 20 s of the animation, with exit code 0",
+     ApplyCast},
+    {"--cast-size", "COLSxROWS",
+     "the size of the cast's terminal (default 80x30, at least 80x30); the grid is centred in it",
+     ApplyCastSize},
     {"--help", "", "show this help and exit", ApplyHelp},
     {"--version", "", "show the version and exit", ApplyVersion},
 };
@@ -209,11 +253,19 @@ bool ScriptEndsIntro(std::vector<CaptureOptions::ScriptedInput> inputs) {
 }
 
 std::string Finish(Parsing& parsing) {
+  const bool unbounded =
+      !parsing.to_given && !parsing.max_given && !ScriptEndsIntro(parsing.options.inputs);
+  if (!parsing.cast.path.empty()) {
+    if (unbounded) parsing.cast.end_retrace = kDefaultRecordingFrom + kDefaultRecordingRetraces - 1;
+    parsing.options.cast = parsing.cast;
+  } else if (parsing.cast_size_given) {
+    return "--cast-size needs --cast FILE";
+  }
   CaptureOptions::Recording& recording = parsing.recording;
   if (recording.path.empty()) {
     return parsing.recording_option.empty() ? "" : parsing.recording_option + " needs --gif FILE";
   }
-  if (!parsing.to_given && !parsing.max_given && !ScriptEndsIntro(parsing.options.inputs)) {
+  if (unbounded) {
     if (!parsing.from_given) recording.from = kDefaultRecordingFrom;
     recording.to = recording.from + (kDefaultRecordingRetraces - 1);
     if (recording.to < recording.from) recording.to = UINT32_MAX;  // from is near the end

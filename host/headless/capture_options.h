@@ -33,6 +33,14 @@ struct CaptureOptions {
     }
   };
 
+  // An asciicast of what the terminal host sends a terminal of `columns` x `rows` cells.
+  struct Cast {
+    std::string path;
+    int columns = 80, rows = 30;
+    // Nothing bounds the run, so the recording ends it at this retrace; 0: it ends by itself.
+    uint32_t end_retrace = 0;
+  };
+
   enum class Action { kRun, kHelp, kVersion };
 
   Action action = Action::kRun;
@@ -40,6 +48,7 @@ struct CaptureOptions {
   std::vector<ScriptedInput> inputs;
   std::vector<Snapshot> pngs;
   std::optional<Recording> gif;
+  std::optional<Cast> cast;
   std::string text_path;
   std::optional<std::string> stdin_path;
   uint32_t max_retraces = 100000;
@@ -47,7 +56,8 @@ struct CaptureOptions {
 };
 
 // Without --to, --max-retraces or a key that ends the intro, --gif records the first 20 s of
-// the animation: 1200 retraces from the first animation frame of a run without keys.
+// the animation: 1200 retraces from the first animation frame of a run without keys, and
+// --cast ends the run after them.
 constexpr uint32_t kDefaultRecordingFrom = 757;
 constexpr uint32_t kDefaultRecordingRetraces = 1200;
 

@@ -118,3 +118,16 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, std::str
   }
   return output.Commit(error);
 }
+
+std::string FileSizeText(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "size unknown";
+  char text[32];
+  const double bytes = double(info.st_size);
+  if (bytes >= 1e6) {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f kB", bytes / 1e3);
+  }
+  return text;
+}

@@ -34,3 +34,6 @@ class CaptureOutput {
 
 // Writes `bytes` to the output in full, then puts it in place. False with the reason.
 bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string& error);
+
+// The size of the file at `path` as a message gives it: "1.8 MB", "412 kB".
+std::string FileSizeText(const std::string& path);

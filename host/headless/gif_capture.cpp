@@ -1,7 +1,5 @@
 #include "host/headless/gif_capture.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -14,20 +12,6 @@ namespace {
 // Retraces between redraws of the progress line (2 s of the intro's time): several redraws a
 // second at the speed of a recording, none for a short one.
 constexpr uint32_t kProgressInterval = 120;
-
-// "1.8 MB", "412 kB"
-std::string FileSize(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return "size unknown";
-  char text[32];
-  const double bytes = double(info.st_size);
-  if (bytes >= 1e6) {
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
-  } else {
-    std::snprintf(text, sizeof text, "%.0f kB", bytes / 1e3);
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -71,7 +55,7 @@ std::string GifCapture::Finish(uint32_t last_retrace) {
     output_.Abandon();
     return error;
   }
-  const std::string size = FileSize(output_.WritePath());
+  const std::string size = FileSizeText(output_.WritePath());
   if (!output_.Commit(error)) return error;
   if (recording_.default_length) {
     const uint32_t last = std::min(recording_.to, last_retrace);

@@ -5,13 +5,32 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+// The bytes a terminal is sent for the text screen: a clear when text mode is set, then what
+// the teletype writes, in the order it writes it.
+class TextModeStream {
+ public:
+  // `ascii`: the terminal's character set is not UTF-8, so every character is sent as its
+  // ASCII stand-in.
+  explicit TextModeStream(bool ascii = false) : ascii_(ascii) {}
+
+  // Text mode was set: appends the clear, and the text starts again from the top.
+  void Begin(std::string& out);
+  // Appends what the teletype wrote since the last call; nothing before Begin.
+  void AppendNew(std::string& out);
+
+ private:
+  bool ascii_;
+  bool active_ = false;
+  size_t printed_ = 0;
+  int column_ = 0;
+};
 
 class TextModeConsole {
  public:
-  // `tty_fd` is the terminal to print on, or -1 for none. The fd stays the caller's. `ascii`:
-  // the terminal's character set is not UTF-8, so every character is printed as its ASCII
-  // stand-in.
-  explicit TextModeConsole(int tty_fd, bool ascii = false) : fd_(tty_fd), ascii_(ascii) {}
+  // `tty_fd` is the terminal to print on, or -1 for none. The fd stays the caller's.
+  explicit TextModeConsole(int tty_fd, bool ascii = false) : fd_(tty_fd), stream_(ascii) {}
 
   // Text mode was set: clears the terminal and starts printing from the top.
   void Begin();
@@ -20,9 +39,8 @@ class TextModeConsole {
   void Flush();
 
  private:
+  void Write(const std::string& bytes) const;
+
   int fd_;
-  bool ascii_;
-  bool active_ = false;
-  size_t printed_ = 0;
-  int column_ = 0;
+  TextModeStream stream_;
 };
