@@ -349,6 +349,51 @@ for (const [browserName, launch] of Object.entries(browsers)) {
            await page.close();
          });
 
+    test('scaled by other than a whole number, the screen is drawn nearest-neighbour: the ' +
+             'browser shows no colour that the canvas does not hold',
+         async () => {
+           const page = await openPage(browser, pageAddress(server, '?4'));
+           await waitForStatus(page, (s) => s.retrace >= 10);
+           await page.keyboard.press('Escape');  // cuts the fades short
+           await page.keyboard.press('Escape');  // ends: the text screen stands still
+           await waitForStatus(page, (s) => s.exitCode === 0);
+           // About 1.56 and 0.56 times the text screen's 640 x 400.
+           for (const viewport of [{width: 1000, height: 800}, {width: 400, height: 300}]) {
+             await page.setViewport(viewport);
+             await boxes(page);
+             const shot = await page.screenshot({encoding: 'base64'});
+             const colours = await page.evaluate(async (png) => {
+               const pixels = (source, x, y, width, height) => {
+                 const canvas = document.createElement('canvas');
+                 canvas.width = source.width;
+                 canvas.height = source.height;
+                 const context = canvas.getContext('2d');
+                 context.drawImage(source, 0, 0);
+                 const data = context.getImageData(x, y, width, height).data;
+                 const seen = new Set();
+                 for (let i = 0; i < data.length; i += 4) {
+                   seen.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
+                 }
+                 return seen;
+               };
+               const screen = document.getElementById('screen');
+               const own = pixels(screen, 0, 0, screen.width, screen.height);
+               const image = new Image();
+               image.src = 'data:image/png;base64,' + png;
+               await image.decode();
+               // The screen's pixels in the screenshot, a device pixel in from every edge.
+               const box = screen.getBoundingClientRect(), ratio = devicePixelRatio;
+               const left = Math.ceil(box.left * ratio) + 1, top = Math.ceil(box.top * ratio) + 1;
+               const shown = pixels(image, left, top, Math.floor(box.right * ratio) - 1 - left,
+                                    Math.floor(box.bottom * ratio) - 1 - top);
+               return {own: own.size, foreign: [...shown].filter((c) => !own.has(c)).length};
+             }, shot);
+             assert.ok(colours.own >= 2, JSON.stringify(colours));
+             assert.equal(colours.foreign, 0, `${viewport.width} x ${viewport.height}`);
+           }
+           await page.close();
+         });
+
     const smallRooms = [{width: 400, height: 300}];
     if (browserName === 'chromium') {
       smallRooms.push({width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
