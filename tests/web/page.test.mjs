@@ -236,8 +236,8 @@ for (const [browserName, launch] of Object.entries(browsers)) {
            });
            await page.goto(pageAddress(server, '?4'));
            await waitForStatus(page, (s) => s.retrace >= 30);
-           await page.keyboard.press('Escape');  // cuts the fades short
-           await page.keyboard.press('Escape');  // ends the animation
+           // Esc cuts the fades short, and the animation's first frame reads it and ends.
+           await page.keyboard.press('Escape');
            await waitForStatus(page, (s) => s.exitCode === 0);
            await new Promise((resolve) => setTimeout(resolve, 500));  // a late icon request
            assert.deepEqual(failures, []);
@@ -354,8 +354,8 @@ for (const [browserName, launch] of Object.entries(browsers)) {
          async () => {
            const page = await openPage(browser, pageAddress(server, '?4'));
            await waitForStatus(page, (s) => s.retrace >= 10);
-           await page.keyboard.press('Escape');  // cuts the fades short
-           await page.keyboard.press('Escape');  // ends: the text screen stands still
+           // Esc cuts the fades short, and the animation's first frame reads it and ends.
+           await page.keyboard.press('Escape');
            await waitForStatus(page, (s) => s.exitCode === 0);
            // About 1.56 and 0.56 times the text screen's 640 x 400.
            for (const viewport of [{width: 1000, height: 800}, {width: 400, height: 300}]) {
