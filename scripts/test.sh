@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test, then builds again with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test once more, then runs the fuzz harnesses;
-# last, the web page is built and tested in a headless Chromium. Any failure, sanitizer report
-# or fuzz finding fails the run. Window tests get a virtual X display of their own in
-# ADINTRO_TEST_DISPLAY.
+# last, the web page is built and tested in a headless Chromium and Firefox ESR. Any failure,
+# sanitizer report or fuzz finding fails the run. Window tests get a virtual X display of
+# their own in ADINTRO_TEST_DISPLAY.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -61,7 +61,7 @@ for entry in "${fuzz_pids[@]}"; do
   fi
 done
 
-echo "--- the web page in Chromium"
+echo "--- the web page in Chromium and Firefox ESR"
 npm ci --no-audit --no-fund > /dev/null
 npm test < /dev/null || status=1
 exit $status

@@ -23,8 +23,8 @@ mergeInto(LibraryManager.library, {
     AdintroPage.write(handle, HEAPU8.subarray(data, data + size));
   },
 
-  adintro_finish: function(exitCode) {
-    AdintroPage.finish(exitCode);
+  adintro_finish: function(exitCode, text, size) {
+    AdintroPage.finish(exitCode, UTF8ToString(text, size));
   },
 
   adintro_toggle_fullscreen: function() {

@@ -2,7 +2,8 @@
 // browser's. Keys, taps, the two touch buttons and the page's visibility come in through
 // html5.h; page.js draws the screen, writes the status and suspends the program (Asyncify)
 // until the next animation frame. Standard output is the console, as under DOS without
-// redirection: it lands on the text screen and in the page's status.
+// redirection: it lands on the text screen and in the page's status; the text screen the
+// program ends on is also handed to the page as text.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -13,6 +14,7 @@
 
 #include "host/common/frame_rgb.h"
 #include "host/common/program.h"
+#include "host/common/text_screen.h"
 #include "host/web/dom_keys.h"
 #include "host/web/paced_host.h"
 #include "host/web/page_address.h"
@@ -28,7 +30,9 @@ void adintro_wait_for_replay();         // suspends until "play again"
 void adintro_show(int height, const uint8_t* indices, uint32_t changed_bands,
                   const uint8_t* colours, uint32_t retrace);
 void adintro_write(int handle, const uint8_t* data, int size);
-void adintro_finish(int exit_code);
+// The program has ended with `exit_code`; `text` (UTF-8, `size` bytes) is its text screen, or
+// empty when it ended in graphics mode.
+void adintro_finish(int exit_code, const char* text, int size);
 void adintro_toggle_fullscreen();
 void adintro_local_time(uint8_t* hours_minutes_seconds_hundredths);
 int adintro_query(char* buffer, int size);
@@ -160,7 +164,9 @@ int main() {
     const int exit_code = RunIntro(host, command_line);
     running = nullptr;
     host.ShowEnd(pc::RetracesBegunBy(pc::Clock()));
-    adintro_finish(exit_code);
+    const pc::DisplayView end = pc::Display();
+    const std::string text = end.mode == pc::VideoMode::kText03h ? TextScreenUtf8(end) : "";
+    adintro_finish(exit_code, text.data(), int(text.size()));
     adintro_wait_for_replay();
   }
 }
