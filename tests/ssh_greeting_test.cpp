@@ -11,7 +11,6 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +27,7 @@
 
 #include "process_support.h"
 #include "tests/support/child.h"
+#include "tests/support/ssh_caller.h"
 
 namespace {
 
@@ -163,7 +163,9 @@ class SshGreeting : public ::testing::Test {
   // A caller of a server whose greeting ends after `end_after` seconds.
   void Connect(const std::string& end_after, Child& caller) {
     Serve(end_after);
-    if (!HasFatalFailure() && !IsSkipped()) ASSERT_TRUE(Call(caller));
+    if (!HasFatalFailure() && !IsSkipped()) {
+      ASSERT_TRUE(Call(caller));
+    }
   }
 
   // sshd reads its configuration once, at its start: one server for each end time.
@@ -263,37 +265,9 @@ class SshGreeting : public ::testing::Test {
 
   // A caller: `ssh -tt` on an 80 x 30 pseudo-terminal in a UTF-8 locale.
   bool Call(Child& caller) {
-    ChildOptions terminal;
-    terminal.terminal = true;
-    terminal.columns = 80;
-    terminal.rows = 30;
-    terminal.environment = {{"LANG", "C.UTF-8"},
-                            {"LC_ALL", std::nullopt},
-                            {"TERM", "xterm-256color"},
-                            {"DISPLAY", std::nullopt},
-                            {"SSH_AUTH_SOCK", std::nullopt}};
-    return caller.Start({"/usr/bin/ssh",
-                         "-F",
-                         "/dev/null",
-                         "-tt",
-                         "-p",
-                         std::to_string(port_),
-                         "-i",
-                         (dir_ / "caller_key").string(),
-                         "-o",
-                         "IdentitiesOnly=yes",
-                         "-o",
-                         "BatchMode=yes",
-                         "-o",
-                         "StrictHostKeyChecking=yes",
-                         "-o",
-                         "UserKnownHostsFile=" + (dir_ / "known_hosts").string(),
-                         "-o",
-                         "SendEnv=LANG LC_*",
-                         "-o",
-                         "LogLevel=ERROR",
-                         user_ + "@127.0.0.1"},
-                        terminal);
+    return caller.Start(SshCallerCommand(port_, user_, (dir_ / "caller_key").string(),
+                                         (dir_ / "known_hosts").string()),
+                        CallerTerminal());
   }
 
   // Reads what the caller's terminal gets until `condition` holds (answering the intro's
@@ -304,11 +278,7 @@ class SshGreeting : public ::testing::Test {
       if (std::chrono::steady_clock::now() > limit || !caller.Read(50)) return condition();
       if (!answered_ && caller.Received().find("\x1b[c") != std::string::npos) {
         answered_ = true;
-        std::string reply;
-        for (int i = 0; i < 16; ++i) {
-          reply += "\x1b]4;" + std::to_string(i) + ";rgb:0000/0000/0000\x1b\\";
-        }
-        caller.Write(reply + "\x1b[?2026;2$y\x1b[?62;22c");
+        caller.Write(PaletteTerminalAnswer());
       }
     }
     return true;
