@@ -113,3 +113,9 @@ for n in "${counts[@]}"; do
   echo "load after: $(uptime | sed 's/.*load average: //')"
   sleep 2 # the sessions' last processes go
 done
+echo
+# Without a utmp entry for the session (UsePAM no), every logout says that it found none.
+grep -iE "error|fatal|refused|drop" "$work/sshd.log" | grep -v "syslogin_perform_logout" \
+  >"$work/problems"
+echo "sshd's log: $(wc -l <"$work/problems") lines of errors, refusals or drops"
+sort "$work/problems" | uniq -c | sort -rn | head -5

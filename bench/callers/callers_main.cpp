@@ -37,8 +37,9 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 constexpr std::string_view kClosing = "Coded by : Riri, Rezovudav";
 constexpr double kIntroSeconds = 30;   // each caller's, before its Esc
 constexpr double kFadesSeconds = 13;   // 756 retraces, and a little more
-constexpr double kStartTimeout = 120;  // for the last caller's first frame
-constexpr double kEndTimeout = 60;     // for the sessions to end after the Esc
+constexpr double kStartTimeout = 120;  // for a caller's first frame
+constexpr double kEndTimeout = 30;     // for the sessions to end after the last Esc
+constexpr double kMapInterval = 0.5;   // between looks in /proc for callers' connections
 
 struct Use {
   double time = 0;
@@ -107,6 +108,23 @@ void Pump(std::vector<std::unique_ptr<Caller>>& callers, int ms) {
   }
 }
 
+// Finds the connections of the callers that have none yet.
+void MapCallers(std::vector<std::unique_ptr<Caller>>& callers, int server_port, pid_t sshd,
+                const std::string& adintro) {
+  std::vector<pid_t> clients;
+  for (const auto& c : callers) {
+    if (!c->connection && c->first_frame > 0) clients.push_back(c->ssh.Pid());
+  }
+  const std::map<pid_t, int> ports = ClientPorts(clients, server_port);
+  const std::map<int, Connection> connections = ServerConnections(sshd, adintro);
+  for (auto& c : callers) {
+    const auto port = ports.find(c->ssh.Pid());
+    if (c->connection || port == ports.end()) continue;
+    const auto connection = connections.find(port->second);
+    if (connection != connections.end()) c->connection = connection->second;
+  }
+}
+
 Use Sample(const Caller& c) {
   return {SteadySeconds(), SampleConnection(*c.connection), CpuNanoseconds(c.ssh.Pid()), c.frames};
 }
@@ -154,8 +172,7 @@ int main(int argc, char** argv) {
   }
   const double started = SteadySeconds();
 
-  std::map<int, Connection> connections;
-  double connections_read = 0;
+  double mapped = 0;
   std::optional<MachineSample> machine_from;
   MachineSample machine_to;
   double machine_from_time = 0, machine_to_time = 0;
@@ -171,13 +188,9 @@ int main(int argc, char** argv) {
         continue;
       }
       if (!c->from && now >= c->first_frame + kFadesSeconds) {
-        if (!c->connection) {
-          const int port = ClientPort(c->ssh.Pid(), server_port);
-          if (!connections.count(port) && now > connections_read + 0.5) {
-            connections = ServerConnections(sshd, adintro);
-            connections_read = now;
-          }
-          if (connections.count(port)) c->connection = connections[port];
+        if (!c->connection && now > mapped + kMapInterval) {
+          MapCallers(callers, server_port, sshd, adintro);
+          mapped = now;
         }
         if (c->connection) {
           c->from = Sample(*c);

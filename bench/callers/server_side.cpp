@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "bench/measure/process.h"
@@ -106,16 +105,10 @@ std::map<int, Connection> ServerConnections(pid_t listener, const std::string& a
   return by_port;
 }
 
-int ClientPort(pid_t pid, int server_port) {
-  std::set<std::string> sockets;
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code error;
-  for (const auto& fd : fs::directory_iterator(fds, error)) {
-    const std::string target = fs::read_symlink(fd.path(), error).string();
-    if (target.rfind("socket:[", 0) == 0) sockets.insert(target.substr(8, target.size() - 9));
-  }
+std::map<pid_t, int> ClientPorts(const std::vector<pid_t>& clients, int server_port) {
   // /proc/net/tcp: "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode",
   // addresses as hexadecimal ADDRESS:PORT.
+  std::map<std::string, int> port_of_socket;
   std::istringstream table(ReadAll("/proc/net/tcp"));
   std::string line;
   std::getline(table, line);  // the heading
@@ -124,13 +117,20 @@ int ClientPort(pid_t pid, int server_port) {
     std::string sl, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
     f >> sl >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
         inode;
-    if (!sockets.count(inode)) continue;
-    if (std::strtol(remote.substr(remote.find(':') + 1).c_str(), nullptr, 16) != server_port) {
-      continue;
+    if (std::strtol(remote.substr(remote.find(':') + 1).c_str(), nullptr, 16) == server_port) {
+      port_of_socket["socket:[" + inode + "]"] =
+          int(std::strtol(local.substr(local.find(':') + 1).c_str(), nullptr, 16));
     }
-    return int(std::strtol(local.substr(local.find(':') + 1).c_str(), nullptr, 16));
   }
-  return 0;
+  std::map<pid_t, int> ports;
+  for (const pid_t pid : clients) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      const auto found = port_of_socket.find(fs::read_symlink(fd.path(), error).string());
+      if (found != port_of_socket.end()) ports[pid] = found->second;
+    }
+  }
+  return ports;
 }
 
 ConnectionUse SampleConnection(const Connection& c) {

@@ -20,8 +20,9 @@ struct Connection {
 // caller's local TCP port, which sshd gives the session in SSH_CLIENT.
 std::map<int, Connection> ServerConnections(pid_t listener, const std::string& adintro);
 
-// The local TCP port of process `pid`'s connection to `server_port` on this machine; 0 if none.
-int ClientPort(pid_t pid, int server_port);
+// The local TCP ports of the processes `clients`' connections to `server_port` on this
+// machine, by process; a process without one is left out.
+std::map<pid_t, int> ClientPorts(const std::vector<pid_t>& clients, int server_port);
 
 struct ConnectionUse {
   int64_t intro_cpu_ns = 0, sshd_cpu_ns = 0;
