@@ -105,12 +105,21 @@ echo "[127.0.0.1]:$port $(cat "$work/host_key.pub")" >"$work/known_hosts"
 echo "machine: $(nproc) cores,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)," \
   "Linux $(uname -r); adintro $(git -C "$root" rev-parse --short HEAD 2>/dev/null);" \
   "$(/usr/sbin/sshd -V 2>&1 | head -1)"
+# A SYN that finds the listening queue full is dropped, and the client tries again 1, 3, 7,
+# 15 s later: the kernel counts them for the whole machine.
+listen_overflows() {
+  nstat -az TcpExtListenOverflows 2>/dev/null | awk '/ListenOverflows/ { print $2 }' | grep . ||
+    echo 0
+}
 for n in "${counts[@]}"; do
   echo
   echo "== $n callers; load before: $(uptime | sed 's/.*load average: //')"
+  overflows_before=$(listen_overflows)
   "$build/adintro-callers" "$n" "$port" "$user" "$work/caller_key" "$work/known_hosts" \
     "$sshd_pid" "$build/adintro"
-  echo "load after: $(uptime | sed 's/.*load average: //')"
+  echo "load after: $(uptime | sed 's/.*load average: //');" \
+    "connections the kernel dropped as sshd's listening queue was full (the machine's):" \
+    "$(($(listen_overflows) - overflows_before))"
   sleep 2 # the sessions' last processes go
 done
 echo
