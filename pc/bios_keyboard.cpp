@@ -31,11 +31,12 @@ Keystroke TakeKeystroke() {
   return k;
 }
 
-void KeyboardInterrupt(uint8_t scan_code, uint8_t character) {
+bool KeyboardInterrupt(uint8_t scan_code, uint8_t character) {
   const int next = (tail + 1) % kSlots;
-  if (next == head) return;
+  if (next == head) return false;
   buffer[tail] = {scan_code, character};
   tail = next;
+  return true;
 }
 
 void Int16h(Registers& r) {

@@ -54,9 +54,9 @@ void PowerOn(Host& host, const std::string& command_line);
 // Runs a loaded program until it terminates and returns its exit code.
 int Execute(void (*program)());
 
-// The keyboard controller's interrupt: one keystroke into the BIOS type-ahead buffer
-// (dropped when the buffer is full).
-void KeyboardInterrupt(uint8_t scan_code, uint8_t character);
+// The keyboard controller's interrupt: one keystroke into the BIOS type-ahead buffer. False
+// when the buffer was full and the keystroke dropped.
+bool KeyboardInterrupt(uint8_t scan_code, uint8_t character);
 // The Ctrl-Break key: noted as pending, acted on by DOS console output.
 void PressCtrlBreak();
 // A stop request of the host: ends the program at the next service it calls, with exit code

@@ -19,9 +19,14 @@ TEST_F(BiosKeyboardTest, KeyPressedDoesNotConsume) {
 }
 
 TEST_F(BiosKeyboardTest, TheTypeAheadBufferHoldsFifteenKeystrokes) {
-  for (int i = 0; i < 20; ++i) Type(0x1E, uint8_t('a' + i));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(pc::KeyboardInterrupt(0x1E, uint8_t('a' + i)), i < 15);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(DirectInput(), 'a' + i);
   EXPECT_FALSE(KeyStatus());
+  // A keystroke read makes room for one more, which its interrupt reports taken.
+  for (int i = 0; i < 15; ++i) Type(0x1E, 'b');
+  EXPECT_FALSE(pc::KeyboardInterrupt(0x01, 27));
+  EXPECT_EQ(DirectInput(), 'b');
+  EXPECT_TRUE(pc::KeyboardInterrupt(0x01, 27));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ bin/adintro-capture
 share/applications/adintro.desktop
 share/doc/adintro/changelog.gz
 share/doc/adintro/copyright
+share/doc/adintro/examples/adintro-greeting.conf
 share/icons/hicolor/256x256/apps/adintro.png
 share/icons/hicolor/48x48/apps/adintro.png
 share/man/man1/adintro-capture.1.gz

@@ -46,6 +46,17 @@ set -e
 printf '\r\nCoded by : Riri, Rezovudav\r\n' > "$work/expected"
 cmp -s "$work/out" "$work/expected" || fail "adintro-capture wrote $(od -c "$work/out")"
 [ "$(man -w adintro)" = /usr/share/man/man6/adintro.6.gz ] || fail "man -w adintro"
+# The example greeting as in the source, naming the program where the package put it (unless
+# this machine's dpkg leaves documentation out).
+example=/usr/share/doc/adintro/examples/adintro-greeting.conf
+if ! dpkg-query -L adintro | grep -qx "$example"; then
+  fail "the package has no $example"
+elif [ -e "$example" ]; then
+  cmp -s "$example" "$(dirname "$0")/../packaging/examples/adintro-greeting.conf" ||
+    fail "$example differs from the source's"
+  grep -q "^[[:space:]]*ForceCommand /usr/bin/adintro;" "$example" ||
+    fail "$example does not start /usr/bin/adintro"
+fi
 [ "$(man -w adintro-capture)" = /usr/share/man/man1/adintro-capture.1.gz ] ||
   fail "man -w adintro-capture"
 

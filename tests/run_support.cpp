@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "host/common/ending_host.h"
 #include "host/common/ibm_keys.h"
 #include "host/common/program.h"
 #include "host/headless/headless_host.h"
@@ -20,7 +21,12 @@ RunResult RunHeadless(const RunScript& script) {
     host.AddInput(retrace, *input);
   }
   if (script.at_retrace) host.SetRetraceObserver(script.at_retrace);
-  result.exit_code = RunIntro(host, script.command_line);
+  if (script.end_after == 0) {
+    result.exit_code = RunIntro(host, script.command_line);
+  } else {
+    EndingHost ending(host, script.end_after);
+    result.exit_code = RunIntro(ending, script.command_line);
+  }
   result.last_retrace = host.LastRetrace();
   return result;
 }

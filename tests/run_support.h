@@ -18,6 +18,8 @@ struct RunScript {
   std::vector<std::pair<uint32_t, std::string>> keys;
   std::optional<std::string> standard_input;  // redirected input when given
   uint32_t max_retraces = 100000;
+  // Seconds after which the PC gets an Esc (EndingHost); 0: never.
+  uint32_t end_after = 0;
   // Called at every retrace after the keys for it are in; pc::Display() shows the frame.
   std::function<void(uint32_t)> at_retrace;
 };

@@ -575,6 +575,36 @@ TEST(TerminalPty, ATooSmallTerminalPausesTheIntroWhereItWas) {
   EXPECT_EQ(run.Finish(), 0);
 }
 
+// ADINTRO_END_AFTER ends the intro without a key, with the closing text and exit code 0. Its
+// time is the PC's: while a too small terminal holds the intro, the time does not run, so
+// the intro plays its seconds once the terminal is large enough.
+TEST(TerminalPty, EndAfterEndsWithoutAKeyAndAPauseDoesNotCount) {
+  PtyOptions options;
+  options.environment = {"ADINTRO_END_AFTER=2"};
+  {
+    PtyRun run(options);
+    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+    EXPECT_NE(run.Output().find("Coded by : Riri, Rezovudav", run.Output().rfind("\x1b[?1049l")),
+              std::string::npos);
+    EXPECT_GE(Count(run.Output(), "\x1b[?2026h"), 30u);  // two seconds of the fades
+  }
+  options.columns = 60;
+  options.rows = 20;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("80 x 30"));
+  sleep(3);  // longer than the end's time
+  run.WaitUntil([] { return true; });
+  EXPECT_EQ(run.Output().find("\x1b[?2026h"), std::string::npos);  // no frame yet
+  EXPECT_EQ(run.Output().find("\x1b[?1049l"), std::string::npos);  // nor the end
+  const size_t resumed_at = run.Output().size();
+  run.Resize(80, 30);
+  EXPECT_EQ(run.Finish(), 0);
+  // An end counted from the start would have cut the fades at once: a few frames.
+  EXPECT_GE(Count(run.Output().substr(resumed_at), "\x1b[?2026h"), 30u);
+  EXPECT_NE(run.Output().find("Coded by : Riri, Rezovudav", resumed_at), std::string::npos);
+}
+
 TEST(TerminalPty, SettingsAndTheLocale) {
   // ADINTRO_COLOURS forces the colour mode; palette without answers resets the entries.
   const struct {

@@ -1,6 +1,13 @@
 #include "host/adintro/adintro_arguments.h"
 
+#include "host/common/message_quote.h"
 #include "host/common/program.h"
+
+namespace {
+
+constexpr uint32_t kMaxEndAfter = 86400;  // a day
+
+}  // namespace
 
 AdintroCommand ReadAdintroArguments(std::vector<std::string> arguments) {
   if (!arguments.empty() && arguments[0] == "--help") return {AdintroCommand::Action::kHelp, ""};
@@ -9,6 +16,26 @@ AdintroCommand ReadAdintroArguments(std::vector<std::string> arguments) {
   }
   if (!arguments.empty() && arguments[0] == "--") arguments.erase(arguments.begin());
   return {AdintroCommand::Action::kPlay, JoinArguments(arguments)};
+}
+
+bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& message) {
+  seconds = 0;
+  if (value == nullptr || *value == '\0') return true;
+  uint32_t n = 0;
+  for (const char* c = value; *c; ++c) {
+    if (*c < '0' || *c > '9' || n > kMaxEndAfter) {
+      n = 0;
+      break;
+    }
+    n = n * 10 + uint32_t(*c - '0');
+  }
+  if (n >= 1 && n <= kMaxEndAfter) {
+    seconds = n;
+    return true;
+  }
+  message = "adintro: ADINTRO_END_AFTER must be a whole number of seconds from 1 to " +
+            std::to_string(kMaxEndAfter) + ", not \"" + QuoteForMessage(value) + "\"";
+  return false;
 }
 
 std::string AdintroHelpText() {
@@ -34,9 +61,14 @@ std::string AdintroHelpText() {
          "  ADINTRO_FULLSCREEN=1          start the window fullscreen\n"
          "  ADINTRO_COLOURS=palette|24bit|256\n"
          "                                force the terminal's colour mode\n"
+         "  ADINTRO_END_AFTER=SECONDS     end as if Esc was pressed that many seconds\n"
+         "                                after the start, 1 to 86400, for callers who may\n"
+         "                                never press a key (a paused terminal's time\n"
+         "                                doesn't count)\n"
          "\n"
          "Exit status: 0; 255 after Ctrl-Break or a stop (SIGINT, SIGTERM, SIGHUP, the window\n"
          "closed, Esc or Ctrl-C while a too small terminal waits); 1 when a forced window\n"
-         "can't open or there is no terminal (or TERM=dumb); 2 for a bad ADINTRO_HOST or\n"
-         "ADINTRO_COLOURS; the system's error number when the closing text can't be written.\n";
+         "can't open or there is no terminal (or TERM=dumb); 2 for a bad ADINTRO_HOST,\n"
+         "ADINTRO_COLOURS or ADINTRO_END_AFTER; the system's error number when the closing\n"
+         "text can't be written.\n";
 }

@@ -1,8 +1,10 @@
-// The command line of adintro. The intro takes its arguments as DOS passes a command line,
-// so --help and --version are options only as the whole first argument, and a first
-// argument -- is dropped as the end of options; anything else is the intro's.
+// The command line of adintro and the settings it reads itself. The intro takes its arguments
+// as DOS passes a command line, so --help and --version are options only as the whole first
+// argument, and a first argument -- is dropped as the end of options; anything else is the
+// intro's.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@ struct AdintroCommand {
 };
 
 AdintroCommand ReadAdintroArguments(std::vector<std::string> arguments);
+
+// ADINTRO_END_AFTER's value (null when unset): the seconds after which the intro ends as if
+// Esc was pressed, a whole number from 1 to 86400; unset or empty is 0, no end. False for
+// another value, with the line to show on standard error in `message`.
+bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& message);
 
 // The text of --help.
 std::string AdintroHelpText();

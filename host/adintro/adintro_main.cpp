@@ -1,6 +1,6 @@
 // adintro: plays the intro in a window when there is a desktop, else in the terminal.
-// ADINTRO_HOST=window or ADINTRO_HOST=terminal forces one. --help and --version as the whole
-// first argument print their text instead.
+// ADINTRO_HOST=window or ADINTRO_HOST=terminal forces one; ADINTRO_END_AFTER ends it after a
+// time in either. --help and --version as the whole first argument print their text instead.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "host/adintro/adintro_arguments.h"
 #include "host/common/message_quote.h"
+#include "host/common/program.h"
 #include "host/common/program_version.h"
 #include "host/posix/process_host.h"
 #include "host/terminal/terminal_host.h"
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
                  QuoteForMessage(host).c_str());
     return 2;
   }
+  uint32_t end_after = 0;
+  if (std::string message; !ReadEndAfter(std::getenv("ADINTRO_END_AFTER"), end_after, message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  EndIntroAfter(end_after);
   if (host == "window" || (host == "" && HasDesktop())) {
     std::string why;
     if (const std::optional<int> code = RunInWindow(command_line, why)) return *code;

@@ -1,7 +1,20 @@
 #include "host/common/program.h"
 
+#include "host/common/ending_host.h"
 #include "main/intro.h"
 #include "pc/machine.h"
+
+namespace {
+
+uint32_t end_after_seconds = 0;
+
+int RunOn(pc::Host& host, const std::string& command_line) {
+  ResetIntroGlobals();
+  pc::PowerOn(host, command_line);
+  return pc::Execute(&IntroMain);
+}
+
+}  // namespace
 
 std::string JoinArguments(const std::vector<std::string>& arguments) {
   std::string line;
@@ -12,8 +25,12 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
   return line;
 }
 
+void EndIntroAfter(uint32_t seconds) {
+  end_after_seconds = seconds;
+}
+
 int RunIntro(pc::Host& host, const std::string& command_line) {
-  ResetIntroGlobals();
-  pc::PowerOn(host, command_line);
-  return pc::Execute(&IntroMain);
+  if (end_after_seconds == 0) return RunOn(host, command_line);
+  EndingHost ending(host, end_after_seconds);
+  return RunOn(ending, command_line);
 }
