@@ -4,7 +4,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <regex>
 
 #include "host/common/frame_rgb.h"
+#include "picture_support.h"
 #include "process_support.h"
 #include "tests/support/child.h"
 
@@ -93,16 +93,6 @@ DecodedGif DecodeGif(const std::string& path, bool keep_pictures = true) {
   }
   DGifCloseFile(gif, &error);
   return decoded;
-}
-
-RgbImage ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  RgbImage out{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  return out;
 }
 
 bool SamePicture(const RgbImage& a, const RgbImage& b) {

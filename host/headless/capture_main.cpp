@@ -1,6 +1,6 @@
 // adintro-capture [options] [-- arguments of the intro]: runs the intro headless on virtual
 // time with scripted keys, saving chosen frames as PNG, a stretch of the run as an animated
-// GIF and the final text screen as text. The options and what they mean are in
+// GIF or a video and the final text screen as text. The options and what they mean are in
 // capture_options.cpp, whose table --help prints.
 //
 // The intro's standard output and exit code become the tool's. The tool's own exit codes: 2
@@ -21,10 +21,12 @@
 #include "host/headless/capture_options.h"
 #include "host/headless/capture_output.h"
 #include "host/headless/capture_signals.h"
-#include "host/headless/gif_capture.h"
+#include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
 #include "host/headless/progress_line.h"
+#include "host/headless/recording_capture.h"
+#include "host/headless/video_recorder.h"
 #include "host/posix/process_host.h"
 #include "pc/machine.h"
 
@@ -104,14 +106,25 @@ int main(int argc, char** argv) {
   }
   std::vector<Failure> failures;
   CaptureSignals signals;  // before any output is begun
-  std::optional<GifCapture> gif;
-  if (options.gif) gif.emplace(*options.gif, progress);
+  std::optional<RecordingCapture> gif, video;
+  if (options.gif) {
+    gif.emplace(*options.gif, progress, [&](const std::string& path) {
+      return std::make_unique<GifRecorder>(path, options.gif->every);
+    });
+  }
+  if (options.video) {
+    video.emplace(*options.video, progress, [&](const std::string& path) {
+      return std::make_unique<VideoRecorder>(path, *VideoFormatOf(options.video->path));
+    });
+  }
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (signals.TakeStopRequest()) pc::RequestStop();
     for (const CaptureOptions::Snapshot& png : options.pngs) {
       if (png.retrace == retrace) SavePng(png.path, failures);
     }
     if (gif) gif->AtRetrace(retrace);
+    if (video) video->AtRetrace(retrace);
+    if (retrace == options.end_at) pc::RequestStop(0);  // all that was asked for is done
   });
 
   const int exit_code = RunIntro(host, JoinArguments(options.intro_arguments));
@@ -119,6 +132,11 @@ int main(int argc, char** argv) {
   if (gif) {
     if (std::string reason = gif->Finish(last); !reason.empty()) {
       failures.push_back({options.gif->path, reason});
+    }
+  }
+  if (video) {
+    if (std::string reason = video->Finish(last); !reason.empty()) {
+      failures.push_back({options.video->path, reason});
     }
   }
   for (const CaptureOptions::Snapshot& png : options.pngs) {

@@ -20,7 +20,8 @@ struct CaptureOptions {
     std::string path;
   };
 
-  // An animated GIF of retraces from, from + every, from + 2 * every, ... up to `to`.
+  // A recording of retraces from, from + every, from + 2 * every, ... up to `to`: an
+  // animated GIF, or a video (of every retrace).
   struct Recording {
     std::string path;
     uint32_t from = 1;
@@ -40,14 +41,18 @@ struct CaptureOptions {
   std::vector<ScriptedInput> inputs;
   std::vector<Snapshot> pngs;
   std::optional<Recording> gif;
+  std::optional<Recording> video;  // the file's name ends in a VideoFormat's
+  // The retrace at which every output asked for is complete when the recordings take their
+  // default length: the tool ends the run there, and the intro's exit code is 0.
+  std::optional<uint32_t> end_at;
   std::string text_path;
   std::optional<std::string> stdin_path;
   uint32_t max_retraces = 100000;
   std::vector<std::string> intro_arguments;
 };
 
-// Without --to, --max-retraces or a key that ends the intro, --gif records the first 20 s of
-// the animation: 1200 retraces from the first animation frame of a run without keys.
+// Without --to, --max-retraces or a key that ends the intro, --gif and --video record the first
+// 20 s of the animation: 1200 retraces from the first animation frame of a run without keys.
 constexpr uint32_t kDefaultRecordingFrom = 757;
 constexpr uint32_t kDefaultRecordingRetraces = 1200;
 
