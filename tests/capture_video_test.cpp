@@ -236,6 +236,14 @@ TEST(CaptureVideoFailure, AFullDeviceOrAFolderNobodyMayWriteToGives125AndNoFile)
       EXPECT_EQ(run.standard_output, kClosingText) << c.path;
     }
     fs::remove(full);
+    // A file that may grow to 100 KB only: the write fails part of the way, and the file
+    // written beside the target goes.
+    const std::string limited = dir + "/limited." + format.extension;
+    const ProcessResult run =
+        RunProcess({"/bin/sh", "-c", "ulimit -f 200 && exec \"$0\" --key 900:Esc --video \"$1\"",
+                    kCapture, limited});
+    EXPECT_EQ(run.exit_code, 125) << limited << " (128 + N: killed by signal N)";
+    EXPECT_EQ(run.standard_error, NotWritten(limited, "File too large"));
   }
   EXPECT_EQ(Names(dir), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists("/sys/run.mp4"));
