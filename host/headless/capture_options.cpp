@@ -196,7 +196,8 @@ constexpr OptionSpec kOptions[] = {
     {"--to", "M", "record up to retrace M (default: the whole run, or 1200 retraces as above)",
      ApplyTo},
     {"--every", "K",
-     "record every Kth retrace (default 2). A GIF counts in hundredths of a second, so the delays "
+     "record every Kth retrace in the GIF (default 2). A GIF counts in hundredths of a second, so "
+     "the delays "
      "are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every second retrace",
      ApplyEvery},
     {"--help", "", "show this help and exit", ApplyHelp},
