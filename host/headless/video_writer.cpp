@@ -3,20 +3,19 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
-#include <utility>
+#include <mutex>
 
 namespace {
 
-// How each format is written. The settings were chosen on 20 s of the animation (bench/README.md):
-// the picture's strokes change colour every frame and the dots are single pixels, so the
-// encoders are told that the content is drawn, not filmed.
+// How each format is written. The settings were chosen on 20 s of the animation (see
+// bench/README.md): the picture's strokes change colour every frame and the dots are single
+// pixels, so the encoders are told that the picture is drawn, not filmed.
 struct FormatSpec {
   VideoFormat format;
   std::string_view extension;
@@ -24,37 +23,18 @@ struct FormatSpec {
   const char* encoder;
   AVPixelFormat pixels;
   int scale;
-  std::initializer_list<std::pair<const char*, const char*>> options;
+  const char* options;  // the encoder's, as "key=value:key=value"
 };
 
 const FormatSpec kFormats[] = {
-    {VideoFormat::kMp4,
-     ".mp4",
-     "mp4",
-     "libx264",
-     AV_PIX_FMT_YUV420P,
-     2,
-     {{"preset", "medium"}, {"tune", "animation"}, {"crf", "22"}}},
-    {VideoFormat::kWebm,
-     ".webm",
-     "webm",
-     "libvpx-vp9",
-     AV_PIX_FMT_YUV420P,
-     2,
-     {{"deadline", "realtime"},
-      {"cpu-used", "6"},
-      {"tune-content", "screen"},
-      {"crf", "37"},
-      {"row-mt", "1"},
-      {"tile-columns", "2"}}},
+    {VideoFormat::kMp4, ".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, 2,
+     "preset=medium:tune=animation:crf=22"},
+    // libvpx's good-quality mode takes several times as long for little gain on this picture.
+    {VideoFormat::kWebm, ".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, 2,
+     "deadline=realtime:cpu-used=6:tune-content=screen:crf=37:row-mt=1:tile-columns=2"},
     // bgr0 holds the RGB bytes as they are, so a decoded frame is the picture exactly.
-    {VideoFormat::kMkv,
-     ".mkv",
-     "matroska",
-     "ffv1",
-     AV_PIX_FMT_BGR0,
-     1,
-     {{"level", "3"}, {"coder", "range_def"}, {"context", "1"}, {"slices", "16"}}},
+    {VideoFormat::kMkv, ".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, 1,
+     "level=3:coder=range_def:context=1:slices=16"},
 };
 
 const FormatSpec& SpecOf(VideoFormat format) {
@@ -66,7 +46,9 @@ const FormatSpec& SpecOf(VideoFormat format) {
 constexpr AVRational kRetraceTime = {1001, 60000};
 
 // The libraries' last message of an error, which says more than a code such as "Invalid
-// argument" does (a muxer that needs to seek, say); nothing is printed.
+// argument" does (a muxer that needs to seek, say); nothing is printed. Encoders' threads
+// may log too.
+std::mutex message_lock;
 std::string last_message;
 
 void KeepErrorMessage(void* object, int level, const char* format, va_list arguments) {
@@ -74,15 +56,16 @@ void KeepErrorMessage(void* object, int level, const char* format, va_list argum
   char line[512];
   int print_prefix = 0;
   av_log_format_line2(object, level, format, arguments, line, sizeof line, &print_prefix);
-  last_message = line;
-  while (!last_message.empty() && std::isspace(uint8_t(last_message.back()))) {
-    last_message.pop_back();
-  }
+  std::string message = line;
+  while (!message.empty() && std::isspace(uint8_t(message.back()))) message.pop_back();
+  const std::lock_guard<std::mutex> hold(message_lock);
+  last_message = message;
 }
 
 std::string ErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE];
   av_strerror(code, text, sizeof text);
+  const std::lock_guard<std::mutex> hold(message_lock);
   return last_message.empty() ? text : std::string(text) + " (" + last_message + ")";
 }
 
@@ -112,7 +95,10 @@ VideoWriter::~VideoWriter() {
 bool VideoWriter::Open(const std::string& path, VideoFormat format, int width, int height,
                        std::string& error) {
   av_log_set_callback(KeepErrorMessage);
-  last_message.clear();
+  {
+    const std::lock_guard<std::mutex> hold(message_lock);
+    last_message.clear();
+  }
   const FormatSpec& spec = SpecOf(format);
   const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder);
   if (!codec) {
@@ -153,7 +139,7 @@ bool VideoWriter::Open(const std::string& path, VideoFormat format, int width, i
     encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
   AVDictionary* options = nullptr;
-  for (const auto& [key, value] : spec.options) av_dict_set(&options, key, value, 0);
+  av_dict_parse_string(&options, spec.options, "=", ":", 0);
   result = avcodec_open2(encoder_, codec, &options);
   av_dict_free(&options);
   if (result < 0) {
