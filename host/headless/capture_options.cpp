@@ -197,8 +197,8 @@ constexpr OptionSpec kOptions[] = {
      ApplyTo},
     {"--every", "K",
      "record every Kth retrace in the GIF (default 2). A GIF counts in hundredths of a second, so "
-     "the delays "
-     "are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every second retrace",
+     "the delays are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every "
+     "second retrace",
      ApplyEvery},
     {"--help", "", "show this help and exit", ApplyHelp},
     {"--version", "", "show the version and exit", ApplyVersion},
