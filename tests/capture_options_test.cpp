@@ -113,6 +113,71 @@ TEST(CaptureOptions, ACastTakesItsSizeAndEndsARunThatNothingEndsAfterTwentySecon
   EXPECT_FALSE(options.cast);
 }
 
+TEST(CaptureOptions, AVideoHoldsEveryRetraceOfTheStretchThatAGifHolds) {
+  const struct {
+    std::vector<std::string> args;
+    std::string path;
+    bool gif;
+    uint32_t from, to;
+  } cases[] = {
+      {{"--video", "v.mp4"}, "v.mp4", false, 757, 1956},
+      {{"--video", "v.webm", "--from", "10", "--to", "20"}, "v.webm", false, 10, 20},
+      {{"--gif", "a.gif", "--every", "3", "--video", "v.MKV", "--key", "900:Esc"},
+       "v.MKV",
+       true,
+       1,
+       UINT32_MAX},
+  };
+  for (const auto& c : cases) {
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureOptions(c.args, options, error)) << error;
+    const std::string what = ::testing::PrintToString(c.args);
+    ASSERT_TRUE(options.video) << what;
+    EXPECT_EQ(options.video->path, c.path);
+    EXPECT_EQ(options.video->from, c.from) << what;
+    EXPECT_EQ(options.video->to, c.to) << what;
+    EXPECT_EQ(options.video->every, 1u) << what;
+    ASSERT_EQ(options.gif.has_value(), c.gif) << what;
+    if (c.gif) {
+      EXPECT_EQ(options.gif->every, 3u);
+      EXPECT_EQ(options.gif->from, c.from);
+      EXPECT_EQ(options.gif->to, c.to);
+    }
+  }
+}
+
+TEST(CaptureOptions, TheToolEndsTheRunWhereTheOutputsOfADefaultRecordingAreComplete) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<uint32_t> end_at;
+  } cases[] = {
+      {{"--gif", "a.gif"}, 1956},
+      {{"--video", "a.mp4", "--png", "100:a.png"}, 1956},
+      {{"--gif", "a.gif", "--png", "2500:a.png", "--png", "2000:b.png"}, 2500},
+      {{"--gif", "a.gif", "--png", "end:a.png", "--text", "a.txt"}, 1956},
+      {{"--gif", "a.gif", "--from", "100"}, 1299},
+      // A cast records up to the end of the first 20 s of the animation, whatever --from says.
+      {{"--cast", "a.cast"}, 1956},
+      {{"--cast", "a.cast", "--gif", "a.gif", "--from", "100"}, 1956},
+      {{"--cast", "a.cast", "--png", "2500:a.png"}, 2500},
+      {{"--cast", "a.cast", "--gif", "a.gif", "--from", "4294967000"}, std::nullopt},
+      {{"--cast", "a.cast", "--key", "900:M", "--key", "950:x"}, std::nullopt},
+      // A recording that nothing else ends, or none at all: the run goes on.
+      {{"--gif", "a.gif", "--from", "4294967000"}, std::nullopt},
+      {{"--gif", "a.gif", "--to", "2000"}, std::nullopt},
+      {{"--video", "a.mkv", "--max-retraces", "3000"}, std::nullopt},
+      {{"--gif", "a.gif", "--key", "900:Esc"}, std::nullopt},
+      {{"--png", "5:a.png"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureOptions(c.args, options, error)) << error;
+    EXPECT_EQ(options.end_at, c.end_at) << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST(CaptureOptions, NoRecordingWithoutGif) {
   CaptureOptions options;
   std::string error;
@@ -197,7 +262,15 @@ TEST(CaptureOptions, EveryBadValueIsNamedWithWhatIsExpected) {
       {{"--cast", "a.cast", "--cast-size", "100x99999999999"},
        "--cast-size 100x99999999999: a terminal is at most 65535x65535"},
       {{"--cast-size", "100x40"}, "--cast-size needs --cast FILE"},
-      {{"--from", "8", "--", "--gif", "a.gif"}, "--from needs --gif FILE"},
+      {{"--from", "8", "--", "--gif", "a.gif"}, "--from needs --gif FILE or --video FILE"},
+      {{"--video", "a.mp4", "--to", "9"}, ""},
+      {{"--video", "a.mp4", "--every", "2"}, "--every needs --gif FILE"},
+      {{"--video", "a.avi"},
+       "--video a.avi: the file name must end in .mp4 (H.264), .webm (VP9) or .mkv (FFV1, "
+       "lossless)"},
+      {{"--video", ""},
+       "--video '': the file name must end in .mp4 (H.264), .webm (VP9) or .mkv (FFV1, "
+       "lossless)"},
       // The user's bytes are shown as escapes, never raw.
       {{"--key", "1:M\nadintro-capture: fake"},
        "--key 1:M\\nadintro-capture: fake: the key is neither one printable character nor a name "
@@ -210,7 +283,7 @@ TEST(CaptureOptions, EveryBadValueIsNamedWithWhatIsExpected) {
   for (const auto& c : cases) {
     CaptureOptions options;
     std::string error;
-    EXPECT_FALSE(ParseCaptureOptions(c.args, options, error)) << c.error;
+    EXPECT_EQ(ParseCaptureOptions(c.args, options, error), *c.error == 0) << c.error;
     EXPECT_EQ(error, c.error);
   }
 }

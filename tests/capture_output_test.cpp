@@ -74,7 +74,7 @@ TEST(CaptureOutput, AnOutputThatCannotBeWrittenIsNamedAndTheToolExitsWith125) {
       {{"--png", "800:/dev/full"}, "/dev/full", "No space left on device"},
       {{"--png", "end:/dev/full"}, "/dev/full", "No space left on device"},
       {{"--text", "/dev/full"}, "/dev/full", "No space left on device"},
-      {{"--gif", "/dev/full"}, "/dev/full", "Write failed (disk full?)"},
+      {{"--gif", "/dev/full"}, "/dev/full", "No space left on device"},
       {{"--png", "800:" + dir + "/missing/a.png"},
        dir + "/missing/a.png",
        "No such file or directory"},
@@ -101,20 +101,37 @@ TEST(CaptureOutput, AnOutputThatCannotBeWrittenIsNamedAndTheToolExitsWith125) {
 
 TEST(CaptureOutput, AWriteThatFailsHalfWayLeavesTheOldFilesAsTheyWere) {
   // Files may grow to 8 KB only: the GIF and the PNGs fail part of the way, the text fits.
-  const std::string dir = FreshFolder("half_way");
-  for (const char* name : {"a.gif", "a.png", "b.png"}) WriteFile(dir + "/" + name, "old");
-  const ProcessResult run = RunProcess(
-      {"/bin/sh", "-c",
-       "cd \"$1\" && trap '' XFSZ && ulimit -f 8 && exec \"$0\" --key 900:Esc --gif a.gif "
-       "--png 800:a.png --png end:b.png --text t.txt",
-       kCapture, dir});
+  // Beyond the limit the kernel sends SIGXFSZ, which ends a process unless it is ignored:
+  // the tool reports the failed writes whether its parent ignored the signal or not.
+  for (const std::string signal : {"trap '' XFSZ && ", ""}) {
+    const std::string dir = FreshFolder("half_way");
+    for (const char* name : {"a.gif", "a.png", "b.png"}) WriteFile(dir + "/" + name, "old");
+    const ProcessResult run = RunProcess(
+        {"/bin/sh", "-c",
+         "cd \"$1\" && " + signal +
+             "ulimit -f 8 && exec \"$0\" --key 900:Esc --gif a.gif --png 800:a.png --png "
+             "end:b.png --text t.txt",
+         kCapture, dir});
+    EXPECT_EQ(run.exit_code, 125) << signal << " (128 + N: killed by signal N)";
+    EXPECT_EQ(run.standard_error, NotWritten("a.png", "File too large") +
+                                      NotWritten("a.gif", "File too large") +
+                                      NotWritten("b.png", "File too large"));
+    for (const char* name : {"a.gif", "a.png", "b.png"}) {
+      EXPECT_EQ(ReadFile(dir + "/" + name), "old") << signal;
+    }
+    EXPECT_EQ(ReadFile(dir + "/t.txt"), ReferenceText());
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.gif", "a.png", "b.png", "t.txt"}));
+  }
+}
+
+TEST(CaptureOutput, AGifIntoAPipeWhoseReaderIsGoneSaysBrokenPipe) {
+  const ProcessResult run =
+      RunProcess({kCapture, "--key", "900:Esc", "--gif", "/dev/stdout"}, Handle::kClosedPipe);
   EXPECT_EQ(run.exit_code, 125);
-  EXPECT_EQ(run.standard_error, NotWritten("a.png", "File too large") +
-                                    NotWritten("a.gif", "Write failed (disk full?)") +
-                                    NotWritten("b.png", "File too large"));
-  for (const char* name : {"a.gif", "a.png", "b.png"}) EXPECT_EQ(ReadFile(dir + "/" + name), "old");
-  EXPECT_EQ(ReadFile(dir + "/t.txt"), ReferenceText());
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.gif", "a.png", "b.png", "t.txt"}));
+  // The intro's closing text fails the same way, after the recording.
+  EXPECT_EQ(run.standard_error,
+            "adintro: cannot write to standard output: Broken pipe\n"
+            "adintro-capture: /dev/stdout not written: Broken pipe (the intro's exit code: 32)\n");
 }
 
 TEST(CaptureOutput, ALinkKeepsPointingAtItsTargetWhichIsReplacedWithItsPermissions) {

@@ -4,7 +4,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <regex>
 
 #include "host/common/frame_rgb.h"
+#include "picture_support.h"
 #include "process_support.h"
 #include "tests/support/child.h"
 
@@ -93,16 +93,6 @@ DecodedGif DecodeGif(const std::string& path, bool keep_pictures = true) {
   }
   DGifCloseFile(gif, &error);
   return decoded;
-}
-
-RgbImage ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  RgbImage out{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  return out;
 }
 
 bool SamePicture(const RgbImage& a, const RgbImage& b) {
@@ -310,7 +300,7 @@ TEST(GifRecorder, WriteFailuresAreReported) {
     if (!full_device.AddFrame(retrace, screen.View())) break;
   }
   full_device.Finish();
-  EXPECT_NE(full_device.Error(), "");
+  EXPECT_EQ(full_device.Error(), "No space left on device");
 }
 
 // Runs a shell command on a pseudo-terminal and returns what the terminal received.
@@ -421,13 +411,54 @@ TEST(CaptureGif, WithoutAnEndTheRecordingTakesTheFirstTwentySecondsOfTheAnimatio
   const std::string path = TempPath("capture_default.gif");
   std::filesystem::remove(path);
   const ProcessResult run = RunProcess({kCapture, "--time", "12:00:00.00", "--gif", path});
-  EXPECT_EQ(run.exit_code, 124);  // the run itself goes on to --max-retraces
+  EXPECT_EQ(run.exit_code, 0);  // the tool ends the run once the recording is complete
   const std::regex said("adintro-capture: recorded retraces 757 to 1956 \\(20\\.0 s\\) to " + path +
                         ", [0-9.]+ (MB|kB)\n");
   EXPECT_TRUE(std::regex_match(run.standard_error, said)) << run.standard_error;
   const DecodedGif gif = DecodeGif(path, false);
   ASSERT_TRUE(gif.read);
   EXPECT_EQ(TotalDelay(gif), Hundredths(1957) - Hundredths(757));
+}
+
+TEST(CaptureGif, ARecordingOfTheDefaultLengthEndsTheRunWhenAllThatWasAskedForIsDone) {
+  // The screen at the end is the one of the retrace where the run was ended: the recording's
+  // last, or a later one that a PNG asks for.
+  const struct {
+    std::vector<std::string> options;
+    uint32_t last;
+  } cases[] = {
+      {{}, 1956},
+      {{"--png", "1200:"}, 1956},
+      {{"--png", "2500:"}, 2500},
+      {{"--from", "3000"}, 4199},
+  };
+  const std::string dir = TempPath("capture_default_end");
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    std::vector<std::string> argv = {kCapture,
+                                     "--time",
+                                     "12:00:00.00",
+                                     "--gif",
+                                     dir + "/a.gif",
+                                     "--png",
+                                     std::to_string(c.last) + ":" + dir + "/last.png",
+                                     "--png",
+                                     "end:" + dir + "/end.png"};
+    for (const std::string& option : c.options) {
+      argv.push_back(option.back() == ':' ? option + dir + "/asked.png" : option);
+    }
+    argv.insert(argv.end(), {"--", "4"});
+    const ProcessResult run = RunProcess(argv);
+    const std::string what = ::testing::PrintToString(c.options);
+    EXPECT_EQ(run.exit_code, 0) << what << run.standard_error;
+    const RgbImage last = ReadPng(dir + "/last.png"), end = ReadPng(dir + "/end.png");
+    ASSERT_EQ(last.width, kWidth) << what;
+    EXPECT_TRUE(SamePicture(last, end)) << what;
+    EXPECT_EQ(std::filesystem::exists(dir + "/asked.png"),
+              !c.options.empty() && c.options[0] == "--png")
+        << what;
+  }
 }
 
 }  // namespace

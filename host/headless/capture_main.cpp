@@ -1,7 +1,7 @@
 // adintro-capture [options] [-- arguments of the intro]: runs the intro headless on virtual
 // time with scripted keys, saving chosen frames as PNG, a stretch of the run as an animated
-// GIF, the terminal rendering as an asciicast and the final text screen as text. The options
-// and what they mean are in capture_options.cpp, whose table --help prints.
+// GIF or a video, the terminal rendering as an asciicast and the final text screen as text.
+// The options and what they mean are in capture_options.cpp, whose table --help prints.
 //
 // The intro's standard output and exit code become the tool's. The tool's own exit codes: 2
 // for a bad command line or --stdin file, 125 when an output was not written; each output
@@ -22,10 +22,12 @@
 #include "host/headless/capture_output.h"
 #include "host/headless/capture_signals.h"
 #include "host/headless/cast_capture.h"
-#include "host/headless/gif_capture.h"
+#include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/png_writer.h"
 #include "host/headless/progress_line.h"
+#include "host/headless/recording_capture.h"
+#include "host/headless/video_recorder.h"
 #include "host/posix/process_host.h"
 #include "pc/machine.h"
 
@@ -108,19 +110,29 @@ int main(int argc, char** argv) {
   }
   std::vector<Failure> failures;
   CaptureSignals signals;  // before any output is begun
-  std::optional<GifCapture> gif;
-  if (options.gif) gif.emplace(*options.gif, progress);
-  std::optional<CastCapture> cast;
-  if (options.cast) {
-    host.cast = &cast.emplace(*options.cast, JoinArguments(options.intro_arguments));
+  std::optional<RecordingCapture> gif, video;
+  if (options.gif) {
+    gif.emplace(*options.gif, progress, [&](const std::string& path) {
+      return std::make_unique<GifRecorder>(path, options.gif->every);
+    });
   }
+  if (options.video) {
+    video.emplace(*options.video, progress, [&](const std::string& path) {
+      return std::make_unique<VideoRecorder>(path, *VideoFormatOf(options.video->path));
+    });
+  }
+  std::optional<CastCapture> cast;
+  if (options.cast)
+    host.cast = &cast.emplace(*options.cast, JoinArguments(options.intro_arguments));
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (signals.TakeStopRequest()) pc::RequestStop();
     for (const CaptureOptions::Snapshot& png : options.pngs) {
       if (png.retrace == retrace) SavePng(png.path, failures);
     }
     if (gif) gif->AtRetrace(retrace);
+    if (video) video->AtRetrace(retrace);
     if (cast) cast->AtRetrace(retrace);
+    if (retrace == options.end_at) pc::RequestStop(0);  // all that was asked for is done
   });
 
   const int exit_code = RunIntro(host, JoinArguments(options.intro_arguments));
@@ -128,6 +140,11 @@ int main(int argc, char** argv) {
   if (gif) {
     if (std::string reason = gif->Finish(last); !reason.empty()) {
       failures.push_back({options.gif->path, reason});
+    }
+  }
+  if (video) {
+    if (std::string reason = video->Finish(last); !reason.empty()) {
+      failures.push_back({options.video->path, reason});
     }
   }
   if (cast) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/common/message_quote.h"
+#include "host/headless/video_writer.h"
 #include "pc/machine.h"
 
 namespace {
@@ -14,8 +15,9 @@ struct Parsing {
   explicit Parsing(CaptureOptions& o) : options(o) {}
   CaptureOptions& options;
   CaptureOptions::Recording recording;
+  std::string gif_path, video_path;
   std::string recording_option;  // the last of --from, --to and --every given
-  bool from_given = false, to_given = false, max_given = false;
+  bool from_given = false, to_given = false, every_given = false, max_given = false;
   CaptureOptions::Cast cast;
   bool cast_size_given = false;
 };
@@ -111,7 +113,14 @@ std::string TakeFileName(std::string_view value, std::string& path) {
 }
 
 std::string ApplyGif(std::string_view value, Parsing& parsing) {
-  return TakeFileName(value, parsing.recording.path);
+  return TakeFileName(value, parsing.gif_path);
+}
+
+std::string ApplyVideo(std::string_view value, Parsing& parsing) {
+  if (!VideoFormatOf(value)) {
+    return "the file name must end in .mp4 (H.264), .webm (VP9) or .mkv (FFV1, lossless)";
+  }
+  return TakeFileName(value, parsing.video_path);
 }
 
 std::string ApplyFrom(std::string_view value, Parsing& parsing) {
@@ -127,6 +136,7 @@ std::string ApplyTo(std::string_view value, Parsing& parsing) {
 }
 
 std::string ApplyEvery(std::string_view value, Parsing& parsing) {
+  parsing.every_given = true;
   parsing.recording_option = "--every";
   return ParseCount(value, "the step", parsing.recording.every);
 }
@@ -208,14 +218,22 @@ constexpr OptionSpec kOptions[] = {
     {"--gif", "FILE",
      "record the mode 12h screen as an animated GIF that loops forever; the recording stops when "
      "the program switches to text mode. Without --to, --max-retraces or a key that ends the "
-     "intro it records retraces 757 to 1956, the first 20 s of the animation",
+     "intro it records retraces 757 to 1956, the first 20 s of the animation, and the run ends "
+     "there (or at a later --png retrace) with exit code 0",
      ApplyGif},
+    {"--video", "FILE",
+     "record the mode 12h screen as a video of every retrace at 59.94 frames a second, from and "
+     "to the same retraces as --gif. The name's ending chooses the format: .mp4 (H.264, each "
+     "pixel 2 x 2, for the web and phones), .webm (VP9, 2 x 2) or .mkv (FFV1, lossless, each "
+     "frame equal to the PNG of its retrace)",
+     ApplyVideo},
     {"--from", "N", "record from retrace N (default 1, or 757 as above)", ApplyFrom},
     {"--to", "M", "record up to retrace M (default: the whole run, or 1200 retraces as above)",
      ApplyTo},
     {"--every", "K",
-     "record every Kth retrace (default 2). A GIF counts in hundredths of a second, so the delays "
-     "are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every second retrace",
+     "record every Kth retrace in the GIF (default 2). A GIF counts in hundredths of a second, so "
+     "the delays are rounded to keep the clip's length true: 3, 3, 4, 3, 3, 4, ... for every "
+     "second retrace",
      ApplyEvery},
     {"--cast", "FILE",
      "record what the terminal host sends a terminal as an asciicast (version 2): one event per "
@@ -253,29 +271,52 @@ bool ScriptEndsIntro(std::vector<CaptureOptions::ScriptedInput> inputs) {
 }
 
 std::string Finish(Parsing& parsing) {
+  CaptureOptions& options = parsing.options;
   const bool unbounded =
-      !parsing.to_given && !parsing.max_given && !ScriptEndsIntro(parsing.options.inputs);
+      !parsing.to_given && !parsing.max_given && !ScriptEndsIntro(options.inputs);
   if (!parsing.cast.path.empty()) {
     if (unbounded) parsing.cast.end_retrace = kDefaultRecordingFrom + kDefaultRecordingRetraces - 1;
-    parsing.options.cast = parsing.cast;
+    options.cast = parsing.cast;
   } else if (parsing.cast_size_given) {
     return "--cast-size needs --cast FILE";
   }
   CaptureOptions::Recording& recording = parsing.recording;
-  if (recording.path.empty()) {
-    return parsing.recording_option.empty() ? "" : parsing.recording_option + " needs --gif FILE";
+  if (parsing.every_given && parsing.gif_path.empty()) return "--every needs --gif FILE";
+  const bool recorded = !parsing.gif_path.empty() || !parsing.video_path.empty();
+  if (!recorded && !parsing.recording_option.empty()) {
+    return parsing.recording_option + " needs --gif FILE or --video FILE";
   }
-  if (unbounded) {
-    if (!parsing.from_given) recording.from = kDefaultRecordingFrom;
-    recording.to = recording.from + (kDefaultRecordingRetraces - 1);
-    if (recording.to < recording.from) recording.to = UINT32_MAX;  // from is near the end
-    recording.default_length = true;
+  if (recorded) {
+    if (unbounded) {
+      if (!parsing.from_given) recording.from = kDefaultRecordingFrom;
+      recording.to = recording.from + (kDefaultRecordingRetraces - 1);
+      if (recording.to < recording.from) recording.to = UINT32_MAX;  // from is near the end
+      recording.default_length = true;
+    }
+    if (recording.to < recording.from) {
+      return "--to " + std::to_string(recording.to) + " comes before --from " +
+             std::to_string(recording.from);
+    }
+    if (!parsing.gif_path.empty()) {
+      options.gif = recording;
+      options.gif->path = parsing.gif_path;
+    }
+    if (!parsing.video_path.empty()) {
+      options.video = recording;
+      options.video->path = parsing.video_path;
+      options.video->every = 1;
+    }
   }
-  if (recording.to < recording.from) {
-    return "--to " + std::to_string(recording.to) + " comes before --from " +
-           std::to_string(recording.from);
+  // Recordings of the default length end the run once all of them and every --png N are
+  // complete; one that starts too near the end to have an end leaves the run to end by itself.
+  if (!unbounded || (recorded && recording.to == UINT32_MAX)) return "";
+  uint32_t end = recorded ? recording.to : 0;
+  if (options.cast) end = std::max(end, options.cast->end_retrace);
+  if (end == 0) return "";
+  for (const CaptureOptions::Snapshot& png : options.pngs) {
+    if (png.retrace) end = std::max(end, *png.retrace);
   }
-  parsing.options.gif = recording;
+  options.end_at = end;
   return "";
 }
 
@@ -336,8 +377,9 @@ std::string CaptureHelpText() {
       Wrap(
           "Runs adintro headless on virtual time, as fast as the machine allows, with keys "
           "scripted by retrace, and saves chosen screens as PNG, a stretch of the run as an "
-          "animated GIF and the final text screen as text. The ARGUMENTs after -- are the "
-          "intro's. Retrace N is the Nth vertical retrace since the start, the first being 1, "
+          "animated GIF or a video, the terminal rendering as an asciicast and the final text "
+          "screen as text. The ARGUMENTs after -- are the intro's. Retrace N is the Nth vertical "
+          "retrace since the start, the first being 1, "
           "at 59.94 a second; a run without keys shows its first animation frame at 757.",
           0, 79) +
       "\n";
@@ -349,7 +391,8 @@ std::string CaptureHelpText() {
   return text + "\nExit status:\n" +
          Wrap(
              "the intro's own (0; 255 after Ctrl-Break or a stop signal, SIGINT, SIGTERM or "
-             "SIGHUP), 124 when --max-retraces ends the run, 2 for a bad command line or "
+             "SIGHUP), 0 when the tool ends the run because a recording of the default length is "
+             "complete, 124 when --max-retraces ends the run, 2 for a bad command line or "
              "--stdin file, 125 when an output was not written (a line on standard error "
              "says which and why, and the intro's exit code).",
              2, 79);

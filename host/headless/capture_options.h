@@ -20,7 +20,8 @@ struct CaptureOptions {
     std::string path;
   };
 
-  // An animated GIF of retraces from, from + every, from + 2 * every, ... up to `to`.
+  // A recording of retraces from, from + every, from + 2 * every, ... up to `to`: an
+  // animated GIF, or a video (of every retrace).
   struct Recording {
     std::string path;
     uint32_t from = 1;
@@ -37,7 +38,8 @@ struct CaptureOptions {
   struct Cast {
     std::string path;
     int columns = 80, rows = 30;
-    // Nothing bounds the run, so the recording ends it at this retrace; 0: it ends by itself.
+    // Nothing bounds the run, so the cast takes its default length up to this retrace (the
+    // run then ends at `end_at`); 0: the run ends by itself.
     uint32_t end_retrace = 0;
   };
 
@@ -48,16 +50,20 @@ struct CaptureOptions {
   std::vector<ScriptedInput> inputs;
   std::vector<Snapshot> pngs;
   std::optional<Recording> gif;
+  std::optional<Recording> video;  // the file's name ends in a VideoFormat's
   std::optional<Cast> cast;
+  // The retrace at which every output asked for is complete when the recordings take their
+  // default length: the tool ends the run there, and the intro's exit code is 0.
+  std::optional<uint32_t> end_at;
   std::string text_path;
   std::optional<std::string> stdin_path;
   uint32_t max_retraces = 100000;
   std::vector<std::string> intro_arguments;
 };
 
-// Without --to, --max-retraces or a key that ends the intro, --gif records the first 20 s of
-// the animation: 1200 retraces from the first animation frame of a run without keys, and
-// --cast ends the run after them.
+// Without --to, --max-retraces or a key that ends the intro, --gif and --video record the first
+// 20 s of the animation: 1200 retraces from the first animation frame of a run without keys,
+// and --cast records up to the end of them.
 constexpr uint32_t kDefaultRecordingFrom = 757;
 constexpr uint32_t kDefaultRecordingRetraces = 1200;
 

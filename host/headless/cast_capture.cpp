@@ -78,7 +78,6 @@ void CastCapture::AtRetrace(uint32_t retrace) {
   pending_retrace_ = retrace;
   FollowScreen();
   if (holding_) renderer_.Render(pc::Display(), pending_);
-  if (retrace == cast_.end_retrace) pc::RequestStop(0);
 }
 
 void CastCapture::AddStandardOutput(std::string_view bytes) {

@@ -1,8 +1,7 @@
 // Records the display as an animated GIF: the frames of mode 12h offered at chosen retraces,
 // each stored as the rectangle in which its picture differs from the one shown before, with
 // delays that keep the clip's time on the PC's timeline. A frame that shows nothing new
-// lengthens the frame before it. A text-mode frame ends the recording: the animation is of
-// the graphics screen, which the program leaves for good when it returns to text mode.
+// lengthens the frame before it.
 #pragma once
 
 #include <array>
@@ -10,23 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/frame_recorder.h"
 #include "host/headless/gif_writer.h"
 #include "pc/machine.h"
 
-class GifRecorder {
+class GifRecorder : public FrameRecorder {
  public:
   // Frames are offered every `every` retraces; the last one lasts that long.
   GifRecorder(std::string path, uint32_t every);
 
-  // The display from retrace `retrace` on. Opens the file at the first frame. Returns false
-  // once the recording has ended: at a text-mode frame or a write error (see Error()).
-  bool AddFrame(uint32_t retrace, const pc::DisplayView& view);
-  // Writes the last frame and closes the file. Without a frame, no file is made.
-  void Finish();
-
-  uint32_t Frames() const { return frames_; }
-  // Empty unless writing failed.
-  const std::string& Error() const { return error_; }
+  bool AddFrame(uint32_t retrace, const pc::DisplayView& view) override;
+  void Finish() override;
+  uint32_t Frames() const override { return frames_; }
+  const std::string& Error() const override { return error_; }
 
  private:
   // Writes the pending frame, shown until retrace `until_retrace`.

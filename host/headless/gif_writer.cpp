@@ -27,20 +27,29 @@ bool PutLoopForever(GifFileType* gif) {
 
 GifWriter::~GifWriter() {
   if (gif_) EGifCloseFile(gif_, nullptr);
+  if (sink_.file) std::fclose(sink_.file);
   GifFreeMapObject(colour_map_);
+}
+
+// giflib's output function: its own would only say that a write failed, not why.
+int GifWriter::WriteToSink(GifFileType* gif, const uint8_t* data, int size) {
+  Sink& sink = *static_cast<Sink*>(gif->UserData);
+  if (std::fwrite(data, 1, size_t(size), sink.file) == size_t(size)) return size;
+  if (sink.error.empty()) sink.error = std::strerror(errno);
+  return 0;
 }
 
 bool GifWriter::Open(const std::string& path, std::string& error) {
   // Opened here rather than by giflib, which would make the file readable by its owner only.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  if (fd < 0 || !(sink_.file = fdopen(fd, "wb"))) {
     error = std::strerror(errno);
+    if (fd >= 0) close(fd);
     return false;
   }
   int code = 0;
-  gif_ = EGifOpenFileHandle(fd, &code);
+  gif_ = EGifOpen(&sink_, WriteToSink, &code);
   if (!gif_) {
-    close(fd);
     error = GifErrorString(code);
     return false;
   }
@@ -88,13 +97,19 @@ bool GifWriter::Close(std::string& error) {
   const int result = EGifCloseFile(gif_, &code);
   gif_ = nullptr;
   if (result != GIF_OK) {
-    error = GifErrorString(code);
+    error = sink_.error.empty() ? GifErrorString(code) : sink_.error;
+    return false;
+  }
+  const int closed = std::fclose(sink_.file);
+  sink_.file = nullptr;
+  if (closed != 0) {
+    error = std::strerror(errno);
     return false;
   }
   return true;
 }
 
 bool GifWriter::Fail(std::string& error) {
-  error = GifErrorString(gif_->Error);
+  error = sink_.error.empty() ? GifErrorString(gif_->Error) : sink_.error;
   return false;
 }

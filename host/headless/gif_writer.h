@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "pc/machine.h"
@@ -34,9 +35,17 @@ class GifWriter {
   bool Close(std::string& error);
 
  private:
+  static int WriteToSink(GifFileType* gif, const uint8_t* data, int size);
   bool WriteImage(const GifRect& rect, uint8_t* indices, uint16_t delay);
   bool Fail(std::string& error);
 
+  // Where giflib's bytes go, and the system's reason when a write of them failed.
+  struct Sink {
+    FILE* file = nullptr;
+    std::string error;
+  };
+
+  Sink sink_;
   GifFileType* gif_ = nullptr;
   ColorMapObject* colour_map_ = nullptr;
 };

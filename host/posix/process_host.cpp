@@ -29,6 +29,7 @@ void PrepareStandardHandles() {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 int WriteAll(int fd, const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // The parts of a host that run in real time on a real process: the steady clock, the
-// process's standard handles (closed ones stay closed to the program, SIGPIPE is ignored so
-// that a write to a vanished reader reports EPIPE) and the local time of day. Window and
-// terminal hosts derive from it and add the screen, the keyboard and their own way of waiting,
-// after which the clock is always read here.
+// process's standard handles (closed ones stay closed to the program, SIGPIPE and SIGXFSZ are
+// ignored so that a write to a vanished reader reports EPIPE and one beyond the file-size
+// limit EFBIG) and the local time of day. Window and terminal hosts derive from it and add the
+// screen, the keyboard and their own way of waiting, after which the clock is always read here.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,7 @@ class ProcessHost : public pc::Host {
 
 // Call once at the start of main: keeps closed standard handles closed for the program
 // (their numbers are taken by /dev/null so no file opened later lands on them) and ignores
-// SIGPIPE.
+// SIGPIPE and SIGXFSZ: a failed write is then an error to report, not the end of the process.
 void PrepareStandardHandles();
 
 // The local time of day now.

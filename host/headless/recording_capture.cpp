@@ -1,4 +1,4 @@
-#include "host/headless/gif_capture.h"
+#include "host/headless/recording_capture.h"
 
 #include <cstdio>
 #include <string>
@@ -15,21 +15,22 @@ constexpr uint32_t kProgressInterval = 120;
 
 }  // namespace
 
-GifCapture::GifCapture(const CaptureOptions::Recording& recording, ProgressLine& progress)
+RecordingCapture::RecordingCapture(const CaptureOptions::Recording& recording,
+                                   ProgressLine& progress, const MakeRecorder& make_recorder)
     : recording_(recording),
       progress_(progress),
       output_(recording.path),
-      recorder_(BeginOutput(), recording.every),
+      recorder_(make_recorder(BeginOutput())),
       progress_retrace_(recording.from) {}
 
-const std::string& GifCapture::BeginOutput() {
+const std::string& RecordingCapture::BeginOutput() {
   output_.Begin(begin_error_);
   return output_.WritePath();
 }
 
-void GifCapture::AtRetrace(uint32_t retrace) {
+void RecordingCapture::AtRetrace(uint32_t retrace) {
   if (!begin_error_.empty() || !recording_.Records(retrace) ||
-      !recorder_.AddFrame(retrace, pc::Display())) {
+      !recorder_->AddFrame(retrace, pc::Display())) {
     return;
   }
   if (retrace - progress_retrace_ < kProgressInterval) return;
@@ -37,18 +38,18 @@ void GifCapture::AtRetrace(uint32_t retrace) {
   std::string text = "adintro-capture: recording " + QuoteForMessage(recording_.path) +
                      ": retrace " + std::to_string(retrace);
   if (recording_.to != UINT32_MAX) text += " of " + std::to_string(recording_.to);
-  progress_.Show(text + ", " + std::to_string(recorder_.Frames()) + " frames");
+  progress_.Show(text + ", " + std::to_string(recorder_->Frames()) + " frames");
 }
 
-std::string GifCapture::Finish(uint32_t last_retrace) {
+std::string RecordingCapture::Finish(uint32_t last_retrace) {
   progress_.Clear();
   if (!begin_error_.empty()) return begin_error_;
-  recorder_.Finish();
-  std::string error = recorder_.Error();
+  recorder_->Finish();
+  std::string error = recorder_->Error();
   if (error.empty() && recording_.from > last_retrace) {
     error = "the run ended at retrace " + std::to_string(last_retrace) + ", before retrace " +
             std::to_string(recording_.from);
-  } else if (error.empty() && recorder_.Frames() == 0) {
+  } else if (error.empty() && recorder_->Frames() == 0) {
     error = "no mode 12h frame to record";
   }
   if (!error.empty()) {

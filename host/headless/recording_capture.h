@@ -1,19 +1,25 @@
-// The --gif recording of adintro-capture: offers the recorder the display at the chosen
-// retraces, keeps a progress line up to date, and at the end puts the file in place or says
-// why there is none.
+// A recording of adintro-capture (--gif, --video): offers its recorder the display at the
+// chosen retraces, keeps a progress line up to date, and at the end puts the file in place or
+// says why there is none.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "host/headless/capture_options.h"
 #include "host/headless/capture_output.h"
-#include "host/headless/gif_recorder.h"
+#include "host/headless/frame_recorder.h"
 #include "host/headless/progress_line.h"
 
-class GifCapture {
+class RecordingCapture {
  public:
-  GifCapture(const CaptureOptions::Recording& recording, ProgressLine& progress);
+  // Makes the recorder that writes to `path`, where the file is written until it is complete.
+  using MakeRecorder = std::function<std::unique_ptr<FrameRecorder>(const std::string& path)>;
+
+  RecordingCapture(const CaptureOptions::Recording& recording, ProgressLine& progress,
+                   const MakeRecorder& make_recorder);
 
   // Retrace `retrace` has begun; pc::Display() shows it.
   void AtRetrace(uint32_t retrace);
@@ -29,6 +35,6 @@ class GifCapture {
   ProgressLine& progress_;
   CaptureOutput output_;
   std::string begin_error_;  // why the file can't be written at all
-  GifRecorder recorder_;
+  std::unique_ptr<FrameRecorder> recorder_;
   uint32_t progress_retrace_;  // where the progress line was last drawn
 };

@@ -1,0 +1,227 @@
+#include "host/headless/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <mutex>
+
+namespace {
+
+// How each format is written. The settings were chosen on 20 s of the animation (see
+// bench/README.md): the picture's strokes change colour every frame and the dots are single
+// pixels, so the encoders are told that the picture is drawn, not filmed.
+struct FormatSpec {
+  VideoFormat format;
+  std::string_view extension;
+  const char* container;
+  const char* encoder;
+  AVPixelFormat pixels;
+  int scale;
+  const char* options;  // the encoder's, as "key=value:key=value"
+};
+
+const FormatSpec kFormats[] = {
+    {VideoFormat::kMp4, ".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, 2,
+     "preset=medium:tune=animation:crf=22"},
+    // libvpx's good-quality mode takes several times as long for little gain on this picture.
+    {VideoFormat::kWebm, ".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, 2,
+     "deadline=realtime:cpu-used=6:tune-content=screen:crf=37:row-mt=1:tile-columns=2"},
+    // bgr0 holds the RGB bytes as they are, so a decoded frame is the picture exactly.
+    {VideoFormat::kMkv, ".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, 1,
+     "level=3:coder=range_def:context=1:slices=16"},
+};
+
+const FormatSpec& SpecOf(VideoFormat format) {
+  return *std::find_if(std::begin(kFormats), std::end(kFormats),
+                       [&](const FormatSpec& spec) { return spec.format == format; });
+}
+
+// A clock of 1001/60000 s: one tick per retrace of the 59.94 Hz display.
+constexpr AVRational kRetraceTime = {1001, 60000};
+
+// The libraries' last message of an error, which says more than a code such as "Invalid
+// argument" does (a muxer that needs to seek, say); nothing is printed. Encoders' threads
+// may log too.
+std::mutex message_lock;
+std::string last_message;
+
+void KeepErrorMessage(void* object, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_ERROR) return;
+  char line[512];
+  int print_prefix = 0;
+  av_log_format_line2(object, level, format, arguments, line, sizeof line, &print_prefix);
+  std::string message = line;
+  while (!message.empty() && std::isspace(uint8_t(message.back()))) message.pop_back();
+  const std::lock_guard<std::mutex> hold(message_lock);
+  last_message = message;
+}
+
+std::string ErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE];
+  av_strerror(code, text, sizeof text);
+  const std::lock_guard<std::mutex> hold(message_lock);
+  return last_message.empty() ? text : std::string(text) + " (" + last_message + ")";
+}
+
+}  // namespace
+
+std::optional<VideoFormat> VideoFormatOf(std::string_view path) {
+  for (const FormatSpec& spec : kFormats) {
+    const std::string_view ending = spec.extension;
+    if (path.size() > ending.size() &&
+        std::equal(ending.begin(), ending.end(), path.end() - long(ending.size()),
+                   [](char a, char b) { return a == std::tolower(uint8_t(b)); })) {
+      return spec.format;
+    }
+  }
+  return std::nullopt;
+}
+
+VideoWriter::~VideoWriter() {
+  sws_freeContext(scaler_);
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+  avcodec_free_context(&encoder_);
+  if (container_) avio_closep(&container_->pb);
+  avformat_free_context(container_);
+}
+
+bool VideoWriter::Open(const std::string& path, VideoFormat format, int width, int height,
+                       std::string& error) {
+  av_log_set_callback(KeepErrorMessage);
+  {
+    const std::lock_guard<std::mutex> hold(message_lock);
+    last_message.clear();
+  }
+  const FormatSpec& spec = SpecOf(format);
+  const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder);
+  if (!codec) {
+    error = std::string("FFmpeg's libraries have no ") + spec.encoder + " encoder";
+    return false;
+  }
+  int result = avformat_alloc_output_context2(&container_, nullptr, spec.container, path.c_str());
+  if (result < 0) {
+    error = ErrorText(result);
+    return false;
+  }
+  container_->flags |= AVFMT_FLAG_BITEXACT;  // no random identifiers: one run, one file
+  encoder_ = avcodec_alloc_context3(codec);
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  AVStream* stream = avformat_new_stream(container_, nullptr);
+  if (!encoder_ || !frame_ || !packet_ || !stream) {
+    error = ErrorText(AVERROR(ENOMEM));
+    return false;
+  }
+  height_ = height;
+  encoder_->width = width * spec.scale;
+  encoder_->height = height * spec.scale;
+  encoder_->pix_fmt = spec.pixels;
+  encoder_->time_base = kRetraceTime;
+  encoder_->framerate = av_inv_q(kRetraceTime);
+  encoder_->sample_aspect_ratio = {1, 1};
+  encoder_->thread_count = 0;  // as many as the machine has
+  encoder_->bit_rate = 0;      // the quality alone sets the size
+  const bool yuv = spec.pixels == AV_PIX_FMT_YUV420P;
+  if (yuv) {
+    encoder_->color_range = AVCOL_RANGE_MPEG;
+    encoder_->colorspace = AVCOL_SPC_BT709;
+    encoder_->color_primaries = AVCOL_PRI_BT709;
+    encoder_->color_trc = AVCOL_TRC_IEC61966_2_1;  // the picture's colours are sRGB
+  }
+  if (container_->oformat->flags & AVFMT_GLOBALHEADER) {
+    encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  AVDictionary* options = nullptr;
+  av_dict_parse_string(&options, spec.options, "=", ":", 0);
+  result = avcodec_open2(encoder_, codec, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    error = spec.encoder + std::string(": ") + ErrorText(result);
+    return false;
+  }
+  stream->time_base = kRetraceTime;
+  stream->avg_frame_rate = encoder_->framerate;
+  avcodec_parameters_from_context(stream->codecpar, encoder_);
+
+  frame_->format = spec.pixels;
+  frame_->width = encoder_->width;
+  frame_->height = encoder_->height;
+  frame_->color_range = encoder_->color_range;
+  frame_->colorspace = encoder_->colorspace;
+  if ((result = av_frame_get_buffer(frame_, 0)) < 0) {
+    error = ErrorText(result);
+    return false;
+  }
+  // Each pixel repeated, never blended: the nearest source pixel.
+  scaler_ = sws_getContext(width, height, AV_PIX_FMT_RGB24, encoder_->width, encoder_->height,
+                           spec.pixels, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (!scaler_) {
+    error = "no conversion from RGB to the encoder's pixels";
+    return false;
+  }
+  if (yuv) {
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  }
+
+  if ((result = avio_open(&container_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    error = ErrorText(result);
+    return false;
+  }
+  AVDictionary* header = nullptr;
+  if (format == VideoFormat::kMp4) av_dict_set(&header, "movflags", "+faststart", 0);
+  result = avformat_write_header(container_, &header);
+  av_dict_free(&header);
+  if (result < 0) {
+    error = ErrorText(result);
+    return false;
+  }
+  return true;
+}
+
+bool VideoWriter::WriteFrame(const RgbImage& picture, int64_t number, std::string& error) {
+  int result = av_frame_make_writable(frame_);
+  if (result < 0) {
+    error = ErrorText(result);
+    return false;
+  }
+  const uint8_t* source[] = {picture.rgb.data()};
+  const int source_stride[] = {picture.width * 3};
+  sws_scale(scaler_, source, source_stride, 0, height_, frame_->data, frame_->linesize);
+  frame_->pts = number;
+  return Encode(frame_, error);
+}
+
+bool VideoWriter::Encode(const AVFrame* frame, std::string& error) {
+  int result = avcodec_send_frame(encoder_, frame);
+  while (result >= 0) {
+    result = avcodec_receive_packet(encoder_, packet_);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+    if (result < 0) break;
+    av_packet_rescale_ts(packet_, encoder_->time_base, container_->streams[0]->time_base);
+    packet_->stream_index = 0;
+    result = av_interleaved_write_frame(container_, packet_);
+  }
+  error = ErrorText(result);
+  return false;
+}
+
+bool VideoWriter::Close(std::string& error) {
+  if (!Encode(nullptr, error)) return false;
+  int result = av_write_trailer(container_);
+  // Closing doesn't report a write that failed as it flushed; the context keeps it.
+  if (result >= 0) avio_flush(container_->pb), result = container_->pb->error;
+  if (result >= 0) result = avio_closep(&container_->pb);
+  if (result < 0) {
+    error = ErrorText(result);
+    return false;
+  }
+  return true;
+}
