@@ -22,8 +22,9 @@ struct Format {
   std::string extension, codec, pixels;
   int scale;
   // The lowest PSNR over the RGB of a frame that a decoded frame may have against its PNG
-  // (kLossless: equal byte for byte). H.264 stays above 40.9 dB on every frame of the first
-  // 20 s of the animation; VP9 at its settings goes down to 38.1 dB on some (bench/README.md).
+  // (kLossless: equal byte for byte), at the three retraces the test compares. H.264 stays
+  // above 40.9 dB on every frame of the first 20 s of the animation; VP9 at its settings gives
+  // 43 to 47 dB at these three and goes down to 38.1 dB on a few others (bench/README.md).
   double least_psnr;
 };
 
@@ -33,7 +34,7 @@ void PrintTo(const Format& format, std::ostream* out) {
 
 const Format kFormats[] = {
     {"mp4", "h264", "yuv420p", 2, 40.0},
-    {"webm", "vp9", "yuv420p", 2, 37.0},
+    {"webm", "vp9", "yuv420p", 2, 40.0},
     {"mkv", "ffv1", "bgr0", 1, kLossless},
 };
 
