@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -358,15 +359,20 @@ class EmulatorRun {
     X("xdotool mousemove --sync --window " + window_ + " 20 20");
     X("xdotool key --delay 200 " + keys);
   }
+  // The window grows by whole cells, in pixels: not every terminal gives the window manager
+  // its cell size (Konsole doesn't).
   void Resize(int columns, int rows) {
-    X("xdotool windowsize --usehints " + window_ + " " + std::to_string(columns) + " " +
-      std::to_string(rows));
+    const Shot now = Take();
+    const CellGeometry cell = Geometry(now);
+    const int width = now.width + int(std::lround((columns - columns_) * cell.width));
+    const int height = now.height + int(std::lround((rows - rows_) * cell.height));
+    X("xdotool windowsize " + window_ + " " + std::to_string(width) + " " + std::to_string(height));
     columns_ = columns;
     rows_ = rows;
   }
 
-  // The pixels of `cells` in `shot` that differ from `background`, the cells' size taken
-  // from the window's size (the few pixels of border fall inside the margin kept).
+  // The pixels of `cells` in `shot` that differ from `background` (the few pixels of border
+  // fall inside the margin kept).
   int LitPixels(const Shot& shot, const Cells& cells, uint32_t background) const {
     int lit = 0;
     ForEachPixel(shot, cells, [&](int x, int y) { lit += shot.At(x, y) != background; });
