@@ -34,6 +34,7 @@ enum class Output { kTerminal, kFile, kPipe, kOtherPty };
 
 struct PtyOptions {
   std::vector<std::string> environment;  // NAME=value, besides ADINTRO_HOST=terminal
+  bool answer = true;                    // answer the start-up queries at all
   bool answer_palette = true;            // answer the OSC 4 and mode 2026 queries
   PaletteChange palette_change = PaletteChange::kShown;
   std::string background;             // the answer to the OSC 11 query; none if empty
@@ -220,7 +221,7 @@ class PtyRun {
 
   // The probe ends with the device attributes query: answer it all at once.
   void Answer() {
-    if (answered_ || Output().find("\x1b[c") == std::string::npos) return;
+    if (!options_.answer || answered_ || Output().find("\x1b[c") == std::string::npos) return;
     answered_ = true;
     usleep(useconds_t(options_.reply_delay_ms) * 1000);
     TerminalAnswers terminal;
@@ -434,6 +435,23 @@ TEST(TerminalPty, ACrashSignalPutsTheTerminalBackAndStillEndsTheProgram) {
     EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?1049l") << signal_number;
     EXPECT_NE(out.rfind("\x1b]4;15;" + EntryColour(15)), std::string::npos) << signal_number;
   }
+}
+
+// The probe changes palette entry 1 before it has the answers: a crash while it waits puts
+// the entry back too.
+TEST(TerminalPty, ACrashDuringTheProbePutsTheProbedEntryBack) {
+  PtyOptions options;
+  options.answer = false;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[c"));
+  run.Signal(SIGSEGV);
+  EXPECT_EQ(run.Finish(), 128 + SIGSEGV);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+  const std::string& out = run.Output();
+  ASSERT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "the probe ended before the signal";
+  const size_t crash = out.rfind('\x18');  // the crash handler's first byte
+  ASSERT_NE(crash, std::string::npos);
+  EXPECT_EQ(out.substr(crash), "\x18\x1b]104;1\x1b\\");
 }
 
 TEST(TerminalPty, StoppedTheTerminalIsGivenBackAndContinuedItIsTakenAndRedrawn) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <bitset>
+#include <cstdio>
 #include <string_view>
 
 #include "host/posix/process_host.h"
@@ -15,7 +16,10 @@ namespace {
 // an answer with it is the change read back.
 constexpr int kProbeEntry = 1;
 constexpr uint8_t kProbeColour[3] = {0x12, 0x34, 0x56};
-constexpr char kProbeColourText[] = "rgb:12/34/56";
+
+bool IsProbeColour(std::string_view reported) {
+  return IsColour(reported, kProbeColour[0], kProbeColour[1], kProbeColour[2]);
+}
 
 std::string Query(int entry) {
   return "\x1b]4;" + std::to_string(entry) + ";?\a";
@@ -28,7 +32,10 @@ std::string Queries() {
   for (int i = 0; i < 16; ++i) q += Query(i);
   // The change and its read-back. A terminal answers in order; one that reads the palette
   // only when it writes its answers shows the probe colour in the first answer too.
-  q += "\x1b]4;" + std::to_string(kProbeEntry) + ";" + kProbeColourText + "\a";
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "rgb:%02x/%02x/%02x", kProbeColour[0], kProbeColour[1],
+                kProbeColour[2]);
+  q += "\x1b]4;" + std::to_string(kProbeEntry) + ";" + colour + "\a";
   q += Query(kProbeEntry);
   q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
@@ -108,8 +115,7 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
           // A colour is sent back as it came when the host leaves; a sane one is short.
           if (input.index < 0 || input.index >= 16 || input.colour.size() > 64) break;
           if (input.index == kProbeEntry && answered.test(kProbeEntry)) {
-            change_shown =
-                IsColour(input.colour, kProbeColour[0], kProbeColour[1], kProbeColour[2]);
+            change_shown = IsProbeColour(input.colour);
             break;
           }
           features.palette[size_t(input.index)] = input.colour;
@@ -131,7 +137,7 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
   // The probe entry as it was; an answer that already showed the probe colour is no record of
   // that, and neither is none: then the entry's default.
   std::string& probed = features.palette[kProbeEntry];
-  if (IsColour(probed, kProbeColour[0], kProbeColour[1], kProbeColour[2])) probed.clear();
+  if (IsProbeColour(probed)) probed.clear();
   const std::string restore = EntryRestore(kProbeEntry, probed);
   WriteAll(fd, reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
 

@@ -35,8 +35,9 @@ std::string ProbeEntryReset();
 // or until a signal waits on `signal_fd`. Keys typed meanwhile are added to `typed`.
 // Palette mode needs all 16 entries answered and the probe entry read back with the probe
 // colour. A terminal that answers the queries but ignores the change (it answers the old
-// colour, or nothing) is a modern one that draws 24-bit colour. Else 24-bit colour when
-// `colorterm` (the COLORTERM variable) is "truecolor" or "24bit", else the 256-colour cube.
+// colour, or nothing) is taken to draw 24-bit colour, as Konsole and zutty do. Else 24-bit
+// colour when `colorterm` (the COLORTERM variable) is "truecolor" or "24bit", else the
+// 256-colour cube.
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
                                KeyDecoder& decoder, std::vector<BiosKeystroke>& typed);
 
