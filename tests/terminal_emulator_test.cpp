@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -174,8 +175,10 @@ struct Cells {
 // The terminal emulators, as started with a font that has box drawing, card suits and
 // braille, at a size in cells.
 struct Emulator {
-  const char* name;
+  const char* name;  // its program's
   std::vector<std::string> (*command)(const std::string& instance, int columns, int rows);
+  // Prepares the run's directory for the emulator and gives the environment it needs besides.
+  EnvironmentChanges (*setup)(const std::string& dir) = nullptr;
 };
 
 // Shown by name in the test listing rather than as an address.
@@ -207,6 +210,65 @@ const Emulator kRxvt = {"urxvt", [](const std::string& instance, int columns, in
                               "-geometry", Geometry(columns, rows),
                               "-e"};
                         }};
+
+// Konsole as root in CI, with no desktop session: Qt on X, a runtime directory of its own, no
+// D-Bus, and its settings in the run's directory. Their main window state is one Konsole saved,
+// with the shown flags of its two toolbars cleared, so that the window holds only the cells.
+const Emulator kKonsole = {
+    "konsole",
+    [](const std::string& instance, int columns, int rows) {
+      return std::vector<std::string>{"konsole",
+                                      "-name",
+                                      instance,
+                                      "--nofork",
+                                      "--hide-menubar",
+                                      "--hide-tabbar",
+                                      "-p",
+                                      "TerminalColumns=" + std::to_string(columns),
+                                      "-p",
+                                      "TerminalRows=" + std::to_string(rows),
+                                      "-p",
+                                      "Font=DejaVu Sans Mono,10",
+                                      "-p",
+                                      "ScrollBarPosition=2",  // none
+                                      "-p",
+                                      "TerminalMargin=0",
+                                      "-e"};
+    },
+    [](const std::string& dir) {
+      Run("mkdir -p " + Quoted(dir + "/config") + " && mkdir -m 700 " + Quoted(dir + "/runtime"));
+      std::ofstream(dir + "/config/konsolerc")
+          << "[MainWindow]\n"
+          << "MenuBar=Disabled\n"
+          << "State=AAAA/"
+             "wAAAAD9AAAAAQAAAAAAAAAAAAAAAPwCAAAAAvsAAAAiAFEAdQBpAGMAawBDAG8AbQBtAGEAbgBk"
+             "AHMARABvAGMAawAAAAAA/////wAAATcA////+wAAABwAUwBTAEgATQBhAG4AYQBnAGUAcgBEAG8AYwBrAAAA"
+             "AAD/////AAAA5gD///8AAAMoAAACUwAAAAQAAAAEAAAACAAAAAj8AAAAAQAAAAIAAAACAAAAFgBtAGEAaQBu"
+             "AFQAbwBvAGwAQgBhAHIAAAAAAP////8AAAAAAAAAAAAAABwAcwBlAHMAcwBpAG8AbgBUAG8AbwBsAGIAYQBy"
+             "AAAAAKD/////AAAAAAAAAAA=\n";
+      return EnvironmentChanges{
+          {"QT_QPA_PLATFORM", "xcb"},           {"XDG_RUNTIME_DIR", dir + "/runtime"},
+          {"XDG_CONFIG_HOME", dir + "/config"}, {"XDG_DATA_HOME", dir + "/data"},
+          {"XDG_CACHE_HOME", dir + "/cache"},   {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    }};
+// zutty draws with OpenGL, which Mesa renders in software on the virtual display. It takes
+// every glyph from its one font and DejaVu Sans Mono has no braille: Unifont has it all.
+const Emulator kZutty = {"zutty", [](const std::string& instance, int columns, int rows) {
+                           return std::vector<std::string>{
+                               "zutty",
+                               "-name",
+                               instance,
+                               "-font",
+                               "unifont",
+                               "-fontsize",
+                               "12",
+                               "-border",
+                               "0",
+                               "-geometry",
+                               std::to_string(columns) + "x" + std::to_string(rows),
+                               "-quiet",
+                               "-e"};
+                         }};
 
 // One terminal emulator on a display of its own, running the intro from a script.
 class EmulatorRun {
@@ -243,7 +305,11 @@ class EmulatorRun {
     if (display_.Name().empty()) return;
     std::vector<std::string> argv = emulator.command(instance, columns, rows);
     argv.insert(argv.end(), {"sh", dir_ + "/run.sh"});
-    terminal_.Start(argv, Detached({{"DISPLAY", display_.Name()}, {"LANG", lang}}));
+    EnvironmentChanges environment = {{"DISPLAY", display_.Name()}, {"LANG", lang}};
+    if (emulator.setup) {
+      for (auto& change : emulator.setup(dir_)) environment.push_back(std::move(change));
+    }
+    terminal_.Start(argv, Detached(environment));
     // Its window: the largest that has its instance name.
     std::stringstream ids(X("xdotool search --sync --classname " + instance));
     int largest = 0;
@@ -293,15 +359,20 @@ class EmulatorRun {
     X("xdotool mousemove --sync --window " + window_ + " 20 20");
     X("xdotool key --delay 200 " + keys);
   }
+  // The window grows by whole cells, in pixels: not every terminal gives the window manager
+  // its cell size (Konsole doesn't).
   void Resize(int columns, int rows) {
-    X("xdotool windowsize --usehints " + window_ + " " + std::to_string(columns) + " " +
-      std::to_string(rows));
+    const Shot now = Take();
+    const CellGeometry cell = Geometry(now);
+    const int width = now.width + int(std::lround((columns - columns_) * cell.width));
+    const int height = now.height + int(std::lround((rows - rows_) * cell.height));
+    X("xdotool windowsize " + window_ + " " + std::to_string(width) + " " + std::to_string(height));
     columns_ = columns;
     rows_ = rows;
   }
 
-  // The pixels of `cells` in `shot` that differ from `background`, the cells' size taken
-  // from the window's size (the few pixels of border fall inside the margin kept).
+  // The pixels of `cells` in `shot` that differ from `background` (the few pixels of border
+  // fall inside the margin kept).
   int LitPixels(const Shot& shot, const Cells& cells, uint32_t background) const {
     int lit = 0;
     ForEachPixel(shot, cells, [&](int x, int y) { lit += shot.At(x, y) != background; });
@@ -332,14 +403,31 @@ class EmulatorRun {
   // palette colours and the background beside it), which stay where they are when the
   // window is resized.
   int ChangedAtTop(const Shot& a, const Shot& b) const {
-    const int cell_width = b.width / columns_, cell_height = b.height / rows_;
-    const int width = std::min({a.width, b.width, 72 * cell_width});
-    const int height = std::min({a.height, b.height, 2 * cell_height});
+    const CellGeometry cell = Geometry(b);
+    const int width = std::min({a.width, b.width, int(cell.left + 72 * cell.width)});
+    const int height = std::min({a.height, b.height, int(cell.top + 2 * cell.height)});
     int changed = 0;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) changed += a.At(x, y) != b.At(x, y);
     }
     return height > 0 ? changed : -1;
+  }
+  // Where the cells are in the window, from the row of palette colours in `shot`: entries 1
+  // and 14, never the terminal's background, fill cells 4 to 8 and 56 to 60 of the top row.
+  // Some terminals (Konsole) keep a few pixels of the window beside the cells.
+  void MeasureCells(const Shot& shot) {
+    if (shot.width == 0) return;
+    const int y = shot.height / rows_ / 2;
+    const int x1 = int(6.5 * shot.width / columns_), x14 = int(58.5 * shot.width / columns_);
+    if (x14 >= shot.width) return;
+    const uint32_t entry1 = shot.At(x1, y), entry14 = shot.At(x14, y);
+    int left = x1, right = x14, top = y, bottom = y;
+    while (left > 0 && shot.At(left - 1, y) == entry1) --left;
+    while (right + 1 < shot.width && shot.At(right + 1, y) == entry14) ++right;
+    while (top > 0 && shot.At(x1, top - 1) == entry1) --top;
+    while (bottom + 1 < shot.height && shot.At(x1, bottom + 1) == entry1) ++bottom;
+    measured_ = {(right + 1 - left) / 56.0, double(bottom + 1 - top), 0, double(top)};
+    measured_.left = left - 4 * measured_.width;
   }
   // The 80 x 30 grid's rows `from` to `to` (excluded), centred as the host places it.
   Cells GridRows(int from, int to) const {
@@ -354,10 +442,11 @@ class EmulatorRun {
   void ForEachPixel(const Shot& shot, const Cells& cells,
                     const std::function<void(int, int)>& f) const {
     if (shot.width == 0) return;
-    const double cell_width = double(shot.width) / columns_;
-    const double cell_height = double(shot.height) / rows_;
-    const int x0 = int(cells.left * cell_width) + 3, x1 = int(cells.right * cell_width) - 3;
-    const int y0 = int(cells.top * cell_height) + 3, y1 = int(cells.bottom * cell_height) - 3;
+    const CellGeometry cell = Geometry(shot);
+    const int x0 = int(cell.left + cells.left * cell.width) + 3;
+    const int x1 = int(cell.left + cells.right * cell.width) - 3;
+    const int y0 = int(cell.top + cells.top * cell.height) + 3;
+    const int y1 = int(cell.top + cells.bottom * cell.height) - 3;
     for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y) {
       for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) f(x, y);
     }
@@ -366,13 +455,23 @@ class EmulatorRun {
   static inline int runs_ = 0;
   VirtualDisplay display_;
   int columns_, rows_;
+  // The cells' size in pixels and where the first column begins.
+  struct CellGeometry {
+    double width = 0, height = 0, left = 0, top = 0;
+  };
+  // As measured, or else the cells taken to fill the window of `shot`.
+  CellGeometry Geometry(const Shot& shot) const {
+    if (measured_.width > 0) return measured_;
+    return {double(shot.width) / columns_, double(shot.height) / rows_, 0, 0};
+  }
+  CellGeometry measured_;
   std::string dir_, window_;
   Child terminal_;  // killed with the run
 };
 
-std::string SkipReason() {
-  for (const char* program : {"Xvfb", "xwd", "xdotool", "xterm", "urxvt", "script"}) {
-    if (!Have(program)) return std::string(program) + " is not installed";
+std::string SkipReason(const Emulator& emulator) {
+  for (const std::string program : {"Xvfb", "xwd", "xdotool", "script", emulator.name}) {
+    if (!Have(program)) return program + " is not installed";
   }
   return "";
 }
@@ -427,6 +526,7 @@ Shot Before(EmulatorRun& run) {
   Shot before;
   if (!run.Started() || !WaitFor([&] { return run.Has("ready"); })) return before;
   before = run.TakeSettled();
+  run.MeasureCells(before);
   run.Go();
   return before;
 }
@@ -434,7 +534,7 @@ Shot Before(EmulatorRun& run) {
 class TerminalEmulator : public ::testing::TestWithParam<const Emulator*> {
  protected:
   void SetUp() override {
-    const std::string reason = SkipReason();
+    const std::string reason = SkipReason(*GetParam());
     if (!reason.empty()) GTEST_SKIP() << reason;
   }
 };
@@ -483,7 +583,8 @@ TEST_P(TerminalEmulator, At80By24TheIntroWaitsForALargerTerminal) {
   PlayThrough(run, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, TerminalEmulator, ::testing::Values(&kXterm, &kRxvt),
+INSTANTIATE_TEST_SUITE_P(Debian, TerminalEmulator,
+                         ::testing::Values(&kXterm, &kRxvt, &kKonsole, &kZutty),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/terminal_answers.h"
 
 namespace {
 
@@ -33,22 +34,17 @@ enum class Output { kTerminal, kFile, kPipe, kOtherPty };
 
 struct PtyOptions {
   std::vector<std::string> environment;  // NAME=value, besides ADINTRO_HOST=terminal
+  bool answer = true;                    // answer the start-up queries at all
   bool answer_palette = true;            // answer the OSC 4 and mode 2026 queries
-  std::string background;                // the answer to the OSC 11 query; none if empty
-  std::string reply_end = "\x1b\\";      // what ends an OSC reply
-  Output output = Output::kTerminal;     // where standard output goes
-  std::string standard_output;           // kFile: the file
-  bool background_job = false;           // the job is not the terminal's foreground job
-  int reply_delay_ms = 0;                // how long the terminal takes to answer
+  PaletteChange palette_change = PaletteChange::kShown;
+  std::string background;             // the answer to the OSC 11 query; none if empty
+  std::string reply_end = "\x1b\\";   // what ends an OSC reply
+  Output output = Output::kTerminal;  // where standard output goes
+  std::string standard_output;        // kFile: the file
+  bool background_job = false;        // the job is not the terminal's foreground job
+  int reply_delay_ms = 0;             // how long the terminal takes to answer
   int columns = 80, rows = 30;
 };
-
-// The palette entry colour this terminal reports for entry i.
-std::string EntryColour(int i) {
-  char colour[32];
-  std::snprintf(colour, sizeof colour, "rgb:%04x/1234/abcd", i * 0x1111);
-  return colour;
-}
 
 class PtyRun {
  public:
@@ -225,20 +221,15 @@ class PtyRun {
 
   // The probe ends with the device attributes query: answer it all at once.
   void Answer() {
-    if (answered_ || Output().find("\x1b[c") == std::string::npos) return;
+    if (!options_.answer || answered_ || Output().find("\x1b[c") == std::string::npos) return;
     answered_ = true;
     usleep(useconds_t(options_.reply_delay_ms) * 1000);
-    std::string reply;
-    if (options_.answer_palette) {
-      for (int i = 0; i < 16; ++i)
-        reply += "\x1b]4;" + std::to_string(i) + ";" + EntryColour(i) + options_.reply_end;
-      reply += "\x1b[?2026;2$y";
-    }
-    if (!options_.background.empty()) {
-      reply += "\x1b]11;" + options_.background + options_.reply_end;
-    }
-    reply += "\x1b[?62;22c";
-    Send(reply);
+    TerminalAnswers terminal;
+    terminal.palette = options_.answer_palette;
+    terminal.change = options_.palette_change;
+    terminal.background = options_.background;
+    terminal.reply_end = options_.reply_end;
+    Send(::Answer(Output(), terminal));
   }
 
   PtyOptions options_;
@@ -390,7 +381,10 @@ TEST(TerminalPty, WithoutPaletteAnswersTheColoursAre24BitWhenColortermSaysSo) {
     ASSERT_TRUE(run.WaitFor(c.colour)) << c.colorterm;
     run.Send("\x1b");
     EXPECT_EQ(run.Finish(), 0) << c.colorterm;
-    EXPECT_EQ(Count(run.Output(), "\x1b]4;"), 16u) << c.colorterm;  // only the queries
+    // The palette is only probed: nothing sets it once the view is taken.
+    const size_t view = run.Output().find("\x1b[?1049h");
+    ASSERT_NE(view, std::string::npos) << c.colorterm;
+    EXPECT_EQ(run.Output().find("\x1b]4;", view), std::string::npos) << c.colorterm;
     EXPECT_EQ(Count(run.Output(), "\x1b[?2026h"), 0u) << c.colorterm;
     EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << c.colorterm;
   }
@@ -441,6 +435,23 @@ TEST(TerminalPty, ACrashSignalPutsTheTerminalBackAndStillEndsTheProgram) {
     EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?1049l") << signal_number;
     EXPECT_NE(out.rfind("\x1b]4;15;" + EntryColour(15)), std::string::npos) << signal_number;
   }
+}
+
+// The probe changes palette entry 1 before it has the answers: a crash while it waits puts
+// the entry back too.
+TEST(TerminalPty, ACrashDuringTheProbePutsTheProbedEntryBack) {
+  PtyOptions options;
+  options.answer = false;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[c"));
+  run.Signal(SIGSEGV);
+  EXPECT_EQ(run.Finish(), 128 + SIGSEGV);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+  const std::string& out = run.Output();
+  ASSERT_EQ(out.find("\x1b[?1049h"), std::string::npos) << "the probe ended before the signal";
+  const size_t crash = out.rfind('\x18');  // the crash handler's first byte
+  ASSERT_NE(crash, std::string::npos);
+  EXPECT_EQ(out.substr(crash), "\x18\x1b]104;1\x1b\\");
 }
 
 TEST(TerminalPty, StoppedTheTerminalIsGivenBackAndContinuedItIsTakenAndRedrawn) {

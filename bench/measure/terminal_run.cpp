@@ -6,6 +6,7 @@
 
 #include "process.h"
 #include "tests/support/child.h"
+#include "tests/support/terminal_answers.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ constexpr double kKeyDelay = 0.3;     // after the first frame
 constexpr double kSettleDelay = 1.0;  // after the key, before recording
 // Without synchronized output, a frame is a burst of output this much apart from the next.
 constexpr double kBurstGap = 0.004;
-
-std::string ProbeAnswer(bool palette) {
-  std::string answer;
-  if (palette) {
-    for (int i = 0; i < 16; ++i)
-      answer += "\x1b]4;" + std::to_string(i) + ";rgb:0000/0000/0000\x1b\\";
-    answer += "\x1b[?2026;2$y";
-  }
-  return answer + "\x1b[?62c";
-}
 
 struct Chunk {
   double time;  // when it was read
@@ -84,7 +75,9 @@ Figures MeasureTerminal(const std::string& adintro, bool palette, double seconds
   while (open && first_frame == 0 && SteadySeconds() - start < kFirstFrameTimeout) {
     open = child.Read(10);
     if (!answered && output.find(kLastQuery) != std::string::npos) {
-      child.Write(ProbeAnswer(palette));
+      TerminalAnswers terminal;
+      terminal.palette = palette;
+      child.Write(Answer(output, terminal));
       answered = true;
     }
     const size_t view = output.find(kViewTaken);

@@ -341,12 +341,7 @@ void TerminalHost::ReleaseView() {
 std::string TerminalHost::RestoreSequence() const {
   std::string s;
   if (features_.colour_mode == ColourMode::kPalette) {
-    for (int i = 0; i < 16; ++i) {
-      const std::string& colour = features_.palette[size_t(i)];
-      s += colour.empty() ? "\x1b]104;" + std::to_string(i)
-                          : "\x1b]4;" + std::to_string(i) + ";" + colour;
-      s += "\x1b\\";
-    }
+    for (int i = 0; i < 16; ++i) s += EntryRestore(i, features_.palette[size_t(i)]);
     if (!features_.background.empty()) s += "\x1b]11;" + features_.background + "\x1b\\";
   }
   return s + "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -392,7 +387,7 @@ int RunInTerminal(const std::string& command_line) {
   TerminalFeatures features;
   if (tty.InForeground()) {
     tty.EnterRawMode();
-    terminal_signals::Arm(tty.fd(), tty.SavedModes(), "", "");
+    terminal_signals::Arm(tty.fd(), tty.SavedModes(), ProbeEntryReset(), "");
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
                              std::getenv("COLORTERM"), decoder, typed);
   }

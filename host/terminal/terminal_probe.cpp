@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <bitset>
+#include <cstdio>
 #include <string_view>
 
 #include "host/posix/process_host.h"
@@ -11,23 +12,83 @@
 
 namespace {
 
+// The entry the probe changes and the colour it sets: one that no usual palette has, so that
+// an answer with it is the change read back.
+constexpr int kProbeEntry = 1;
+constexpr uint8_t kProbeColour[3] = {0x12, 0x34, 0x56};
+
+bool IsProbeColour(std::string_view reported) {
+  return IsColour(reported, kProbeColour[0], kProbeColour[1], kProbeColour[2]);
+}
+
+std::string Query(int entry) {
+  return "\x1b]4;" + std::to_string(entry) + ";?\a";
+}
+
 std::string Queries() {
   std::string q;
   // BEL ends the OSC queries: every terminal that answers them knows that form, and some
   // answer a query ended by ESC \ with a reply ended by a lone ESC.
-  for (int i = 0; i < 16; ++i) q += "\x1b]4;" + std::to_string(i) + ";?\a";
+  for (int i = 0; i < 16; ++i) q += Query(i);
+  // The change and its read-back. A terminal answers in order; one that reads the palette
+  // only when it writes its answers shows the probe colour in the first answer too.
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "rgb:%02x/%02x/%02x", kProbeColour[0], kProbeColour[1],
+                kProbeColour[2]);
+  q += "\x1b]4;" + std::to_string(kProbeEntry) + ";" + colour + "\a";
+  q += Query(kProbeEntry);
   q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
   q += "\x1b[c";        // primary device attributes
   return q;
 }
 
+// The value of 1 to 4 hexadecimal digits, scaled to 8 bits; -1 if `digits` is not that.
+int Component(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return -1;
+  uint32_t value = 0;
+  for (const char c : digits) {
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (d < 0) return -1;
+    value = value * 16 + uint32_t(d);
+  }
+  const uint32_t largest = (1u << (4 * digits.size())) - 1;
+  return int((value * 255 + largest / 2) / largest);
+}
+
 }  // namespace
+
+bool IsColour(std::string_view reported, uint8_t r, uint8_t g, uint8_t b) {
+  constexpr std::string_view kPrefix = "rgb:";
+  if (reported.substr(0, kPrefix.size()) != kPrefix) return false;
+  reported.remove_prefix(kPrefix.size());
+  const int expected[3] = {r, g, b};
+  for (int k = 0; k < 3; ++k) {
+    const size_t slash = k < 2 ? reported.find('/') : reported.size();
+    if (slash == std::string_view::npos) return false;
+    if (Component(reported.substr(0, slash)) != expected[k]) return false;
+    reported.remove_prefix(k < 2 ? slash + 1 : slash);
+  }
+  return true;
+}
+
+std::string EntryRestore(int entry, const std::string& colour) {
+  const std::string number = std::to_string(entry);
+  return (colour.empty() ? "\x1b]104;" + number : "\x1b]4;" + number + ";" + colour) + "\x1b\\";
+}
+
+std::string ProbeEntryReset() {
+  return EntryRestore(kProbeEntry, "");
+}
 
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
                                KeyDecoder& decoder, std::vector<BiosKeystroke>& typed) {
   TerminalFeatures features;
   std::bitset<16> answered;
+  bool change_shown = false;  // the probe entry's second answer was the probe colour
   const std::string queries = Queries();
   WriteAll(fd, reinterpret_cast<const uint8_t*>(queries.data()), queries.size());
 
@@ -52,10 +113,13 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
           break;
         case TerminalInput::Kind::kPaletteColour:
           // A colour is sent back as it came when the host leaves; a sane one is short.
-          if (input.index < 16 && input.colour.size() <= 64) {
-            features.palette[size_t(input.index)] = input.colour;
-            answered.set(size_t(input.index));
+          if (input.index < 0 || input.index >= 16 || input.colour.size() > 64) break;
+          if (input.index == kProbeEntry && answered.test(kProbeEntry)) {
+            change_shown = IsProbeColour(input.colour);
+            break;
           }
+          features.palette[size_t(input.index)] = input.colour;
+          answered.set(size_t(input.index));
           break;
         case TerminalInput::Kind::kBackgroundColour:
           if (input.colour.size() <= 64) features.background = input.colour;
@@ -70,10 +134,17 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
     }
   }
 
+  // The probe entry as it was; an answer that already showed the probe colour is no record of
+  // that, and neither is none: then the entry's default.
+  std::string& probed = features.palette[kProbeEntry];
+  if (IsProbeColour(probed)) probed.clear();
+  const std::string restore = EntryRestore(kProbeEntry, probed);
+  WriteAll(fd, reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
+
   const std::string_view colours = colorterm ? colorterm : "";
-  if (answered.all()) {
+  if (answered.all() && change_shown) {
     features.colour_mode = ColourMode::kPalette;
-  } else if (colours == "truecolor" || colours == "24bit") {
+  } else if (answered.all() || colours == "truecolor" || colours == "24bit") {
     features.colour_mode = ColourMode::kTrueColour;
   }
   return features;

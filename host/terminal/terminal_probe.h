@@ -1,11 +1,15 @@
 // What the terminal can do, asked once at the start: its palette entries 0 to 15 (OSC 4
-// queries), its default background (OSC 11), synchronized output (the DECRQM query for mode 2026),
-// and last the primary device attributes, which nearly every terminal answers after the others, so
-// that its answer ends the wait. Multiplexers may answer that one without passing the others on.
+// queries), whether a change of the palette takes effect (entry 1 set to a probe colour and
+// queried again), its default background (OSC 11), synchronized output (the DECRQM query for
+// mode 2026), and last the primary device attributes, which nearly every terminal answers after
+// the others, so that its answer ends the wait. Multiplexers may answer that one without passing
+// the others on. All of it is one round trip; the probe entry is put back before it returns.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/common/ibm_keys.h"
@@ -15,13 +19,28 @@
 struct TerminalFeatures {
   ColourMode colour_mode = ColourMode::kCube256;
   bool synchronized_output = false;
-  std::array<std::string, 16> palette;  // kPalette: the entries as the terminal gave them
-  std::string background;               // the default background as it gave it, or empty
+  // The entries as the terminal gave them; empty where it did not, or where its answer already
+  // showed the probe colour, so that the entry is reset to its default when the host leaves.
+  std::array<std::string, 16> palette;
+  std::string background;  // the default background as it gave it, or empty
 };
+
+// What puts palette entry `entry` back to `colour` as the terminal gave it, or to the entry's
+// default when that is empty.
+std::string EntryRestore(int entry, const std::string& colour);
+// What puts the probe entry back should the program crash while the probe waits: its default.
+std::string ProbeEntryReset();
 
 // Asks on `fd` (in raw mode) and reads the answers through `decoder` for up to `timeout_ms`,
 // or until a signal waits on `signal_fd`. Keys typed meanwhile are added to `typed`.
-// Palette mode needs all 16 entries answered; else 24-bit colour when `colorterm` (the
-// COLORTERM variable) is "truecolor" or "24bit", else the 256-colour cube.
+// Palette mode needs all 16 entries answered and the probe entry read back with the probe
+// colour. A terminal that answers the queries but ignores the change (it answers the old
+// colour, or nothing) is taken to draw 24-bit colour, as Konsole and zutty do. Else 24-bit
+// colour when `colorterm` (the COLORTERM variable) is "truecolor" or "24bit", else the
+// 256-colour cube.
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
                                KeyDecoder& decoder, std::vector<BiosKeystroke>& typed);
+
+// True when `reported`, a colour as a terminal writes it in OSC replies (rgb: with 1 to 4
+// hexadecimal digits a component), is the 8-bit colour `r`, `g`, `b`.
+bool IsColour(std::string_view reported, uint8_t r, uint8_t g, uint8_t b);

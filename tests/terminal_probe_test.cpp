@@ -1,0 +1,158 @@
+// The start-up probe against a played terminal on a socket: the colour mode it chooses from
+// the answers (palette mode only where the palette change was read back), and the probe entry
+// put back on every way out of it.
+#include "host/terminal/terminal_probe.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/support/terminal_answers.h"
+
+namespace {
+
+struct ProbeResult {
+  TerminalFeatures features;
+  std::string queries;  // what the program wrote up to its last query
+  std::string after;    // and after it
+};
+
+// Runs the probe with `terminal` answering once the last query came (or never, if empty).
+ProbeResult Probe(const std::optional<TerminalAnswers>& terminal, const char* colorterm,
+                  int timeout_ms = 5000, bool signal_waiting = false) {
+  ProbeResult result;
+  int tty[2], signals[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, tty) != 0 || pipe(signals) != 0) return result;
+  if (signal_waiting) {
+    EXPECT_EQ(write(signals[1], "\x0f", 1), 1);
+  }
+  std::string written;
+  std::thread player([&] {
+    bool answered = false;
+    char buffer[4096];
+    pollfd p{tty[1], POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1) {
+      const ssize_t n = read(tty[1], buffer, sizeof buffer);
+      if (n <= 0) break;
+      written.append(buffer, size_t(n));
+      if (!answered && terminal && written.find("\x1b[c") != std::string::npos) {
+        const std::string reply = Answer(written, *terminal);
+        // The probe may have ended already (a signal waited): then the answer is lost.
+        send(tty[1], reply.data(), reply.size(), MSG_NOSIGNAL);
+        answered = true;
+      }
+    }
+  });
+  KeyDecoder decoder;
+  std::vector<BiosKeystroke> typed;
+  result.features = ProbeTerminal(tty[0], signals[0], timeout_ms, colorterm, decoder, typed);
+  EXPECT_TRUE(typed.empty());  // the answers are no keys
+  close(tty[0]);
+  player.join();
+  for (const int fd : {tty[1], signals[0], signals[1]}) close(fd);
+  const size_t last = written.find("\x1b[c");
+  if (last == std::string::npos) return result;
+  result.queries = written.substr(0, last + 3);
+  result.after = written.substr(last + 3);
+  return result;
+}
+
+const std::string kEntryPutBack = "\x1b]4;1;" + EntryColour(1) + "\x1b\\";
+const std::string kEntryReset = "\x1b]104;1\x1b\\";
+
+TEST(TerminalProbe, PaletteModeOnlyWhereTheChangeIsReadBack) {
+  const struct {
+    const char* terminal;
+    bool palette;
+    PaletteChange change;
+    const char* colorterm;
+    ColourMode mode;
+    std::string put_back;  // what follows the queries
+    std::string entry1;    // the entry as the host will put it back
+  } cases[] = {
+      {"takes the change", true, PaletteChange::kShown, nullptr, ColourMode::kPalette,
+       kEntryPutBack, EntryColour(1)},
+      // Its first answer shows the probe colour too: no record of the old one, so the
+      // entry gets its default back.
+      {"answers with the palette at the end", true, PaletteChange::kShownEverywhere, nullptr,
+       ColourMode::kPalette, kEntryReset, ""},
+      {"answers the old colour", true, PaletteChange::kIgnored, nullptr, ColourMode::kTrueColour,
+       kEntryPutBack, EntryColour(1)},
+      {"answers the old colour, COLORTERM=truecolor", true, PaletteChange::kIgnored, "truecolor",
+       ColourMode::kTrueColour, kEntryPutBack, EntryColour(1)},
+      {"does not answer the read-back", true, PaletteChange::kUnanswered, nullptr,
+       ColourMode::kTrueColour, kEntryPutBack, EntryColour(1)},
+      {"answers no palette query", false, PaletteChange::kShown, nullptr, ColourMode::kCube256,
+       kEntryReset, ""},
+      {"answers no palette query, COLORTERM=24bit", false, PaletteChange::kShown, "24bit",
+       ColourMode::kTrueColour, kEntryReset, ""},
+  };
+  for (const auto& c : cases) {
+    TerminalAnswers terminal;
+    terminal.palette = c.palette;
+    terminal.change = c.change;
+    const ProbeResult result = Probe(terminal, c.colorterm);
+    EXPECT_EQ(result.features.colour_mode, c.mode) << c.terminal;
+    EXPECT_EQ(result.after, c.put_back) << c.terminal;
+    EXPECT_EQ(result.features.palette[1], c.entry1) << c.terminal;
+    if (c.palette) {
+      EXPECT_EQ(result.features.palette[15], EntryColour(15)) << c.terminal;
+    }
+  }
+}
+
+// A change is asked for once, and read back in the same round trip, before the query that
+// ends the wait.
+TEST(TerminalProbe, TheChangeAndItsReadBackComeBeforeTheLastQuery) {
+  const ProbeResult result = Probe(TerminalAnswers{}, nullptr);
+  const std::string& q = result.queries;
+  const size_t change = q.find("\x1b]4;1;rgb:");
+  ASSERT_NE(change, std::string::npos);
+  EXPECT_EQ(q.find("\x1b]4;1;rgb:", change + 1), std::string::npos);
+  EXPECT_NE(q.find("\x1b]4;1;?", change), std::string::npos);
+  EXPECT_LT(q.find("\x1b]4;15;?"), change);  // after every entry was asked for
+}
+
+// However the probe ends, the entry it changed is put back.
+TEST(TerminalProbe, TheEntryIsPutBackWhenNoAnswerComesOrASignalWaits) {
+  const ProbeResult silent = Probe(std::nullopt, nullptr, 200);
+  EXPECT_EQ(silent.features.colour_mode, ColourMode::kCube256);
+  EXPECT_EQ(silent.after, kEntryReset);
+  const ProbeResult signalled = Probe(TerminalAnswers{}, nullptr, 5000, true);
+  EXPECT_EQ(signalled.after, kEntryReset);
+  EXPECT_NE(signalled.features.colour_mode, ColourMode::kPalette);
+}
+
+TEST(TerminalProbe, ColoursAsTerminalsWriteThem) {
+  const struct {
+    const char* reported;
+    bool is_12_34_56;
+  } cases[] = {
+      {"rgb:12/34/56", true},
+      {"rgb:1212/3434/5656", true},
+      {"rgb:121/343/565", true},
+      {"rgb:1234/3456/5678", true},
+      {"rgb:0012/0034/0056", false},
+      {"rgb:1313/3434/5656", false},
+      {"rgb:1/3/5", false},
+      {"rgb:12/34", false},
+      {"rgb:12/34/56/78", false},
+      {"rgb:12/34/5g", false},
+      {"rgb:12345/34/56", false},
+      {"rgb:12//56", false},
+      {"rgba:12/34/56/ff", false},
+      {"#123456", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsColour(c.reported, 0x12, 0x34, 0x56), c.is_12_34_56) << c.reported;
+  }
+  EXPECT_TRUE(IsColour("rgb:FFFF/0000/8080", 0xFF, 0x00, 0x80));
+}
+
+}  // namespace
