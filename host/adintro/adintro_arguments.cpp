@@ -24,8 +24,9 @@ std::string AdintroHelpText() {
          "everything else is the intro's, as DOS passes a command line.\n"
          "\n"
          "Keys: any key cuts the fades short; Esc ends the animation; M shows the credits\n"
-         "and waits for a key; Alt+Enter toggles the window's fullscreen. A Ctrl-Break, or a\n"
-         "Ctrl-C still waiting when standard output is the terminal, ends it with 255.\n"
+         "and waits for a key; Alt+Enter toggles the window's fullscreen. A Ctrl-Break\n"
+         "(Ctrl+Pause), or a Ctrl-C still waiting when standard output is the terminal, ends\n"
+         "it with 255, and so does a second Ctrl-C within two seconds of the first.\n"
          "\n"
          "Environment:\n"
          "  ADINTRO_HOST=window|terminal  force a host\n"
@@ -35,8 +36,9 @@ std::string AdintroHelpText() {
          "  ADINTRO_COLOURS=palette|24bit|256\n"
          "                                force the terminal's colour mode\n"
          "\n"
-         "Exit status: 0; 255 after Ctrl-Break or a stop (SIGINT, SIGTERM, SIGHUP, the window\n"
-         "closed, Esc or Ctrl-C while a too small terminal waits); 1 when a forced window\n"
-         "can't open or there is no terminal (or TERM=dumb); 2 for a bad ADINTRO_HOST or\n"
-         "ADINTRO_COLOURS; the system's error number when the closing text can't be written.\n";
+         "Exit status: 0; 255 after Ctrl-Break or a stop (Ctrl-C twice, SIGINT, SIGTERM,\n"
+         "SIGHUP, the window closed, Esc or Ctrl-C while a too small terminal waits); 1\n"
+         "when a forced window can't open or there is no terminal (or TERM=dumb); 2 for a\n"
+         "bad ADINTRO_HOST or ADINTRO_COLOURS; the system's error number when the closing\n"
+         "text can't be written.\n";
 }
