@@ -16,8 +16,9 @@ struct Row {
   uint8_t scan;
   Kind kind;
   uint8_t character;  // kControl: the character
-  // The scan code with character 0 while Shift, Ctrl or Alt is held. A 0 for Shift or for
-  // Ctrl on a key without a character means as without it, else no keystroke.
+  // The scan code, with character 0, while Shift, Ctrl or Alt is held. 0 for none: then
+  // Shift and Ctrl leave a key with a fixed character or none as it is, Ctrl gives nothing
+  // on a character key but a letter (its control code), Alt gives nothing.
   uint8_t shift, ctrl, alt;
 };
 
@@ -131,32 +132,22 @@ const Row& RowOf(PcKey key) {
 }
 
 // The keys of the US layout, indexed by the ASCII characters 20h to 7Eh they type.
+// clang-format off
 constexpr std::array<PcKey, 95> kKeyOfAscii = {
-    kSpace,     k1,     kQuote,     k3,           k4,         k5,
-    k7,         kQuote,  //   ! " # $ % & '
-    k9,         k0,     k8,         kEquals,      kComma,     kMinus,
-    kPeriod,    kSlash,  // ( ) * + , - . /
-    k0,         k1,     k2,         k3,           k4,         k5,
-    k6,         k7,  // 0 1 2 3 4 5 6 7
-    k8,         k9,     kSemicolon, kSemicolon,   kComma,     kEquals,
-    kPeriod,    kSlash,  // 8 9 : ; < = > ?
-    k2,         kA,     kB,         kC,           kD,         kE,
-    kF,         kG,  // @ A B C D E F G
-    kH,         kI,     kJ,         kK,           kL,         kM,
-    kN,         kO,  // H I J K L M N O
-    kP,         kQ,     kR,         kS,           kT,         kU,
-    kV,         kW,  // P Q R S T U V W
-    kX,         kY,     kZ,         kLeftBracket, kBackslash, kRightBracket,
-    k6,         kMinus,  // X Y Z [ \ ] ^ _
-    kBackquote, kA,     kB,         kC,           kD,         kE,
-    kF,         kG,  // ` a b c d e f g
-    kH,         kI,     kJ,         kK,           kL,         kM,
-    kN,         kO,  // h i j k l m n o
-    kP,         kQ,     kR,         kS,           kT,         kU,
-    kV,         kW,  // p q r s t u v w
-    kX,         kY,     kZ,         kLeftBracket, kBackslash, kRightBracket,
-    kBackquote,  // x y z { | } ~
+    kSpace, k1, kQuote, k3, k4, k5, k7, kQuote,  //   ! " # $ % & '
+    k9, k0, k8, kEquals, kComma, kMinus, kPeriod, kSlash,  // ( ) * + , - . /
+    k0, k1, k2, k3, k4, k5, k6, k7,  // 0 1 2 3 4 5 6 7
+    k8, k9, kSemicolon, kSemicolon, kComma, kEquals, kPeriod, kSlash,  // 8 9 : ; < = > ?
+    k2, kA, kB, kC, kD, kE, kF, kG,  // @ A B C D E F G
+    kH, kI, kJ, kK, kL, kM, kN, kO,  // H I J K L M N O
+    kP, kQ, kR, kS, kT, kU, kV, kW,  // P Q R S T U V W
+    kX, kY, kZ, kLeftBracket, kBackslash, kRightBracket, k6, kMinus,  // X Y Z [ \ ] ^ _
+    kBackquote, kA, kB, kC, kD, kE, kF, kG,  // ` a b c d e f g
+    kH, kI, kJ, kK, kL, kM, kN, kO,  // h i j k l m n o
+    kP, kQ, kR, kS, kT, kU, kV, kW,  // p q r s t u v w
+    kX, kY, kZ, kLeftBracket, kBackslash, kRightBracket, kBackquote,  // x y z { | } ~
 };
+// clang-format on
 
 // The letter a Ctrl combination stands for: the layout's Latin letter, or on a layout whose
 // letters are not Latin, the US letter of a letter key. 0 for none.
