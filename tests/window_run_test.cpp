@@ -492,6 +492,11 @@ TEST(WindowRun, ASecondCtrlCStopsWith255AndASingleOneIsTheIntrosKey) {
                      false);
     const std::optional<unsigned long> window = WaitForWindow(*display, child);
     ASSERT_TRUE(window) << NoWindow(child);
+    // Keys only once the window shows the picture: before that it may not take them yet.
+    ASSERT_TRUE(WaitForPicture(
+        *display, *window, 1, std::chrono::seconds(10),
+        [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }))
+        << "the picture never appeared";
     SendKey(*display, *window, twice ? "ctrl+c ctrl+c" : "ctrl+c");
     if (twice) {
       EXPECT_EQ(child.Wait(10), 255);
