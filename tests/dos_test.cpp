@@ -37,7 +37,7 @@ TEST_F(DosTest, CtrlCIsAnOrdinaryCharacterForReadKey) {
 }
 
 TEST_F(DosTest, ReadKeyWaitsRetraceByRetraceForAKey) {
-  host_.AddInput(5, {BiosKeystroke{0x32, 'M'}});
+  host_.AddInput(5, BiosKeystroke{0x32, 'M'});
   EXPECT_EQ(DirectInput(), 'M');
   EXPECT_EQ(pc::Clock(), pc::RetraceStart(5));
 }
@@ -128,7 +128,7 @@ TEST(DosConsole, CtrlCOrCtrlBreakEndsTheProgramOnConsoleOutput) {
 TEST_F(DosTest, StopRequestEndsTheProgramAtItsNextService) {
   pc::RequestStop();
   EXPECT_THROW(KeyStatus(), pc::ProgramExit);
-  host_.AddInput(3, {});  // Ctrl-Break from the script while the program waits
+  host_.AddInput(3, HeadlessHost::CtrlBreak{});  // while the program waits
   try {
     DirectInput();
     FAIL() << "ReadKey returned";

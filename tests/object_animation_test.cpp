@@ -21,7 +21,7 @@ class AnimationTest : public IntroTest {
     ObjectSize = 0;
     DotCounter = 0;
     SizeStep = +1;
-    host_.AddInput(last_frame, {NamedKeystroke("Esc")});
+    host_.AddInput(last_frame, *NamedKeystroke("Esc"));
     ASSERT_EQ(pc::Execute(+[] { RunAnimation(); }), 0);
     ASSERT_EQ(host_.LastRetrace(), last_frame);
   }

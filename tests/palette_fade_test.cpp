@@ -41,7 +41,7 @@ class FadeTest : public IntroTest {
     EXPECT_EQ(pc::Clock() % pc::kClocksPerFrame, 0u);
     return uint32_t(pc::Clock() / pc::kClocksPerFrame);
   }
-  void PressAt(uint32_t retrace) { host_.AddInput(retrace, {KeystrokeForCharacter('x')}); }
+  void PressAt(uint32_t retrace) { host_.AddInput(retrace, KeystrokeForCharacter('x')); }
 
   std::vector<Registers> seen_ = {{}};  // seen_[r]: the registers at retrace r
   Registers after_out_{};

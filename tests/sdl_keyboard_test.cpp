@@ -74,6 +74,16 @@ const std::vector<KeyCase> kCases = {
     {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, "", {{0x53, 0}}},
     {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, "", {{0x3B, 0}}},
     {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, "", {{0x44, 0}}},
+    {"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RSHIFT, "", {{0x54, 0}}},
+    {"Ctrl+Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_RCTRL, "", {{0x74, 0}}},
+    {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, "", {{0x0F, 0}}},
+    {"the ISO key left of Enter", SDL_SCANCODE_NONUSHASH, SDLK_HASH, KMOD_NONE, "#", {{0x2B, '#'}}},
+    {"the ISO key left of Z",
+     SDL_SCANCODE_NONUSBACKSLASH,
+     SDLK_LESS,
+     KMOD_NONE,
+     "<",
+     {{0x56, '<'}}},
     {"F11 is not a key of the BIOS", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, "", {}},
     {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, "", {}},
     // The keypad: its digit with Num Lock, its cursor key without.
@@ -85,7 +95,6 @@ const std::vector<KeyCase> kCases = {
     // Ctrl.
     {"Ctrl-C is an ordinary key", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, "", {{0x2E, 3}}},
     {"Ctrl-A", SDL_SCANCODE_A, SDLK_a, KMOD_RCTRL, "", {{0x1E, 1}}},
-    {"Ctrl-Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL, "", {{0x2C, 26}}},
     {"Ctrl with the layout's A on the US Q key",
      SDL_SCANCODE_Q,
      SDLK_a,
@@ -98,10 +107,9 @@ const std::vector<KeyCase> kCases = {
     {"Pause alone", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, "", {}},
     // Left Alt: the BIOS's Alt codes, character 0; the text that X sends along is dropped.
     {"Alt-M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, "m", {{0x32, 0}}},
-    {"Alt-1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, "1", {{0x78, 0}}},
-    {"Alt-=", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, "=", {{0x83, 0}}},
     {"Alt-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, "", {{0x68, 0}}},
-    {"Alt-comma gives nothing", SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT, ",", {}},
+    {"Alt-comma", SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT, ",", {{0x33, 0}}},
+    {"Alt with a keypad digit gives nothing", SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_LALT, "1", {}},
     // Alt+Enter toggles fullscreen and is no key for the PC.
     {"Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, "", {}, false, true},
     {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, "", {}, false, true},

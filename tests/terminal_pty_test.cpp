@@ -497,6 +497,43 @@ TEST(TerminalPty, ACtrlCWaitingAtTheEndGives255OnlyWhenStandardOutputIsThisTermi
   }
 }
 
+// A second Ctrl-C within two seconds of the first is a stop request: exit code 255, the
+// terminal put back and nothing written after it. One Ctrl-C, or two further apart, are the
+// intro's keys: it goes on, and Esc ends it as usual.
+TEST(TerminalPty, ASecondCtrlCWithinTwoSecondsStopsWith255AndPutsTheTerminalBack) {
+  const struct {
+    const char* what;
+    std::string first;
+    int pause_ms;  // then, after reading what the program sends this long
+    std::string second;
+    int exit_code;
+  } cases[] = {
+      {"twice, 0.3 s apart", "\x03", 300, "\x03", 255},
+      {"twice in one read", "\x03\x03", 0, "", 255},
+      {"once", "\x03", 500, "", 0},
+      {"twice, 2.5 s apart", "\x03", 2500, "\x03", 0},
+  };
+  for (const auto& c : cases) {
+    PtyRun run(PtyOptions{});
+    ASSERT_TRUE(run.WaitFor("\x1b[?2026l")) << c.what;
+    run.Send(c.first);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.pause_ms);
+    run.WaitUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    run.Send(c.second);
+    if (c.exit_code == 0) run.Send("\x1b");  // the intro went on: Esc ends it
+    EXPECT_EQ(run.Finish(), c.exit_code) << c.what;
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << c.what;
+    const std::string& out = run.Output();
+    const size_t leave = out.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << c.what;
+    if (c.exit_code == 255) {
+      EXPECT_EQ(out.substr(leave), "\x1b[?1049l") << c.what;  // and nothing more
+    } else {
+      EXPECT_NE(out.find("Coded by", leave), std::string::npos) << c.what;
+    }
+  }
+}
+
 // A terminal that stops reading at the end still gets the restore, after whatever it read
 // of the frames.
 TEST(TerminalPty, ATerminalThatStopsReadingStillGetsTheRestore) {

@@ -155,6 +155,35 @@ TEST(TerminalTmux, SigtermInTheMiddleEndsWith255AndTheTerminalAsItWas) {
   for (const std::string& line : pane.Lines()) EXPECT_EQ(TrimRight(line), "");
 }
 
+// Ctrl-C as a person presses it in tmux: twice in a row ends the program with 255 and the
+// terminal as it was; once, the intro goes on until Esc ends it.
+TEST(TerminalTmux, CtrlCTwiceEndsWith255AndOnceTheIntroGoesOn) {
+  if (!HasTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const bool twice : {true, false}) {
+    TmuxPane pane(twice ? "ctrl_c_twice" : "ctrl_c_once", 80, 30, "");
+    ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane.Lines(), 0, 21) > 400; })) << pane.Screen();
+    pane.Keys("C-c");
+    if (twice) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      pane.Keys("C-c");
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      EXPECT_FALSE(pane.Done()) << "one Ctrl-C ended the program";
+      EXPECT_EQ(pane.Format("#{alternate_on}"), "1");
+      pane.Keys("Escape");
+    }
+    ASSERT_TRUE(pane.WaitFor([&] { return pane.Done(); })) << pane.Screen();
+    EXPECT_EQ(pane.ExitCode(), twice ? 255 : 0) << twice;
+    EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore()) << twice;
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0") << twice;
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1") << twice;
+    // The closing text only when the intro ended by itself.
+    bool credits = false;
+    for (const std::string& line : pane.Lines()) credits |= Contains(line, "Coded by");
+    EXPECT_EQ(credits, !twice) << pane.Screen();
+  }
+}
+
 TEST(TerminalTmux, ATooSmallTerminalGetsARequestUntilItIsEnlarged) {
   if (!HasTmux()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane("small", 60, 20, "");

@@ -17,11 +17,11 @@ DomKeyInput Key(BiosKeystroke keystroke) {
 
 const DomKeyInput kNothing{};
 
-enum Modifier { kCtrl, kAlt };
+enum Modifier { kCtrl, kAlt, kShift };
 
 DomKeyDown With(Modifier modifier, const char* code, const char* key) {
   DomKeyDown event{code, key};
-  (modifier == kCtrl ? event.ctrl : event.alt) = true;
+  (modifier == kCtrl ? event.ctrl : modifier == kAlt ? event.alt : event.shift) = true;
   return event;
 }
 
@@ -48,6 +48,10 @@ const KeyCase kCases[] = {
     {"Del", {"Delete", "Delete"}, Key({0x53, 0})},
     {"F1", {"F1", "F1"}, Key({0x3B, 0})},
     {"F10", {"F10", "F10"}, Key({0x44, 0})},
+    {"Shift+F1", With(kShift, "F1", "F1"), Key({0x54, 0})},
+    {"Ctrl+Right", With(kCtrl, "ArrowRight", "ArrowRight"), Key({0x74, 0})},
+    {"Shift+Tab", With(kShift, "Tab", "Tab"), Key({0x0F, 0})},
+    {"the ISO key left of Z", {"IntlBackslash", "<"}, Key({0x56, '<'})},
     {"F11 is left to the browser", {"F11", "F11"}, kNothing},
     {"Shift alone", {"ShiftLeft", "Shift"}, kNothing},
     // The keypad: its digit with Num Lock, its cursor key without.
@@ -61,12 +65,11 @@ const KeyCase kCases[] = {
     {"Ctrl-Z on a layout with Z where US has Y", With(kCtrl, "KeyY", "z"), Key({0x15, 26})},
     {"Ctrl with a Cyrillic letter", With(kCtrl, "KeyC", "\xD1\x81"), Key({0x2E, 3})},
     {"Ctrl with a digit gives nothing", With(kCtrl, "Digit1", "1"), kNothing},
-    {"Ctrl-Esc is still Esc", With(kCtrl, "Escape", "Escape"), Key({0x01, 27})},
     // Alt: the BIOS's Alt codes.
     {"Alt-X", With(kAlt, "KeyX", "x"), Key({0x2D, 0})},
-    {"Alt-1", With(kAlt, "Digit1", "1"), Key({0x78, 0})},
     {"Alt-F1", With(kAlt, "F1", "F1"), Key({0x68, 0})},
-    {"Alt with a key that has no Alt code", With(kAlt, "Comma", ","), kNothing},
+    {"Alt-comma", With(kAlt, "Comma", ","), Key({0x33, 0})},
+    {"Alt with a key that has no Alt code", With(kAlt, "Numpad1", "1"), kNothing},
     // What the page keeps from the PC.
     {"Ctrl+Pause is Ctrl-Break", With(kCtrl, "Pause", "Pause"), {{}, true, false, true}},
     {"the Break key (Ctrl+Pause on some keyboards)",

@@ -146,6 +146,33 @@ void ExpectSameRunAsHeadless(const SimulatedPage& page, int exit_code, const cha
   }
 }
 
+// Ctrl-C during the fades, by the page's time stamps: the first is the intro's key, a second
+// within two seconds a stop request that ends the run at the retrace it enters.
+TEST(WebPacedHost, ASecondCtrlCWithinTwoSecondsStopsTheProgram) {
+  const BiosKeystroke ctrl_c = KeystrokeForCharacter(0x03);
+  const struct {
+    const char* what;
+    std::vector<double> ctrl_c_ms;
+    int exit_code;
+  } cases[] = {
+      {"one", {1000}, 0},
+      {"two 1.5 s apart", {1000, 2500}, 255},
+      {"two 2.5 s apart", {1000, 3500}, 0},
+  };
+  for (const auto& c : cases) {
+    SimulatedPage page(1000.0 / 60, 0.3);
+    for (const double ms : c.ctrl_c_ms) page.AddKey(ms, ctrl_c);
+    const int exit_code = RunPaced(page);
+    EXPECT_EQ(exit_code, c.exit_code) << c.what;
+    if (exit_code == 255) {
+      EXPECT_EQ(page.hashes.size(), size_t(LastBegun(c.ctrl_c_ms.back())) + 1) << c.what;
+      EXPECT_EQ(page.output, "") << c.what;
+    } else {
+      EXPECT_EQ(page.output, Headless().run.standard_output) << c.what;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(WebPacedHost, EveryRefreshRateDrawsTheHeadlessFramesAndShowsEachRetraceAtTheNextFrame) {

@@ -498,6 +498,34 @@ TEST(WindowRun, StopSignalsEndTheProgramWith255) {
   }
 }
 
+// Ctrl-C twice in a row ends the program as a stop request; once, it is the intro's key: the
+// intro goes on and ends as usual at Esc.
+TEST(WindowRun, ASecondCtrlCStopsWith255AndASingleOneIsTheIntrosKey) {
+  REQUIRE_TEST_DISPLAY(display);
+  for (const bool twice : {true, false}) {
+    IntroChild child({{"DISPLAY", *display}, {"ADINTRO_HOST", "window"}, {"ADINTRO_SCALE", "1"}},
+                     false);
+    const std::optional<unsigned long> window = WaitForWindow(*display, child);
+    ASSERT_TRUE(window) << NoWindow(child);
+    // Keys only once the window shows the picture: before that it may not take them yet.
+    ASSERT_TRUE(WaitForPicture(
+        *display, *window, 1, std::chrono::seconds(10),
+        [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }))
+        << "the picture never appeared";
+    SendKey(*display, *window, twice ? "ctrl+c ctrl+c" : "ctrl+c");
+    if (twice) {
+      EXPECT_EQ(child.Wait(10), 255);
+      EXPECT_EQ(child.Output(), "");
+    } else {
+      EXPECT_EQ(child.Wait(3), std::nullopt) << "one Ctrl-C ended the program";
+      SendKey(*display, *window, "Escape");
+      EXPECT_EQ(child.Wait(30), 0);
+      EXPECT_EQ(child.Output(), kClosingText);
+    }
+    EXPECT_EQ(child.Error(), "") << twice;
+  }
+}
+
 // ADINTRO_FULLSCREEN=1 starts in fullscreen, and Alt+Enter leaves it and enters it again.
 // The test display has no window manager to grant these requests, so the requests are what
 // can be seen. The intro never gets Alt+Enter as a key: the fades go on, where a key would

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::string output;
   host.CaptureStandardOutput(&output);
   host.SetStartTime({12, 0, 0, 0});
-  host.AddInput(kFrameRetrace + 1, {NamedKeystroke("Esc")});
+  host.AddInput(kFrameRetrace + 1, *NamedKeystroke("Esc"));
   RgbImage frame;
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (retrace == kFrameRetrace) frame = RenderRgb(pc::Display());

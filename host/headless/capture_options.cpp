@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <variant>
 
 #include "host/common/message_quote.h"
 #include "host/headless/video_writer.h"
@@ -261,8 +262,9 @@ bool ScriptEndsIntro(std::vector<CaptureOptions::ScriptedInput> inputs) {
                    [](const auto& a, const auto& b) { return a.retrace < b.retrace; });
   bool credits = false;
   for (const CaptureOptions::ScriptedInput& scripted : inputs) {
-    if (!scripted.input.key) return true;
-    const BiosKeystroke key = *scripted.input.key;
+    const BiosKeystroke* pressed = std::get_if<BiosKeystroke>(&scripted.input);
+    if (!pressed) return true;  // Ctrl-Break
+    const BiosKeystroke key = *pressed;
     const uint8_t last_code = key.character != 0 ? key.character : key.scan_code;
     if (credits || key.character == 27) return true;
     credits = last_code == 'M';

@@ -13,8 +13,8 @@ void HeadlessHost::OnRetrace(uint32_t number) {
   const auto due = inputs_.find(number);
   if (due != inputs_.end()) {
     for (const Input& input : due->second) {
-      if (input.key) {
-        pc::KeyboardInterrupt(input.key->scan_code, input.key->character);
+      if (const BiosKeystroke* key = std::get_if<BiosKeystroke>(&input)) {
+        pc::KeyboardInterrupt(key->scan_code, key->character);
       } else {
         pc::RequestStop();
       }
@@ -46,10 +46,10 @@ pc::TimeOfDay HeadlessHost::LocalTime() {
 }
 
 std::optional<HeadlessHost::Input> HeadlessHost::InputForKeyName(std::string_view name) {
-  if (name == "Ctrl-Break") return Input{};
+  if (name == "Ctrl-Break") return CtrlBreak{};
   if (name.size() == 1 && name[0] >= 0x21 && name[0] <= 0x7E) {
-    return Input{KeystrokeForCharacter(uint8_t(name[0]))};
+    return KeystrokeForCharacter(uint8_t(name[0]));
   }
-  if (const std::optional<BiosKeystroke> key = NamedKeystroke(name)) return Input{key};
+  if (const std::optional<BiosKeystroke> key = NamedKeystroke(name)) return *key;
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "host/common/ibm_keys.h"
@@ -17,10 +18,12 @@
 
 class HeadlessHost : public pc::Host {
  public:
-  // A scripted input: a keystroke, or Ctrl-Break as a stop request when `key` is empty.
-  struct Input {
-    std::optional<BiosKeystroke> key;
+  // Ctrl-Break in a script: a stop request, which ends the program at its next service.
+  struct CtrlBreak {
+    bool operator==(const CtrlBreak&) const = default;
   };
+  // A scripted input: a keystroke or Ctrl-Break.
+  using Input = std::variant<BiosKeystroke, CtrlBreak>;
   // The input a key name stands for: one printable ASCII character ("M", "m", "x"), a name
   // of NamedKeystroke ("Esc", "Right", "Ctrl-C", ...) or "Ctrl-Break". Empty for any other.
   static std::optional<Input> InputForKeyName(std::string_view name);

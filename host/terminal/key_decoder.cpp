@@ -11,90 +11,57 @@ using State = KeyDecoder::State;
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBell = 0x07;
 
-// A key without a character: the scan codes the BIOS gives it alone and with Shift, Ctrl or
-// Alt held (character code 0 in every case).
-struct ExtendedKey {
-  uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr ExtendedKey kUp{scan::kUp, scan::kUp, 0x8D, 0x98};
-constexpr ExtendedKey kDown{scan::kDown, scan::kDown, 0x91, 0xA0};
-constexpr ExtendedKey kLeft{scan::kLeft, scan::kLeft, 0x73, 0x9B};
-constexpr ExtendedKey kRight{scan::kRight, scan::kRight, 0x74, 0x9D};
-constexpr ExtendedKey kHome{scan::kHome, scan::kHome, 0x77, 0x97};
-constexpr ExtendedKey kEnd{scan::kEnd, scan::kEnd, 0x75, 0x9F};
-constexpr ExtendedKey kPgUp{scan::kPgUp, scan::kPgUp, 0x84, 0x99};
-constexpr ExtendedKey kPgDn{scan::kPgDn, scan::kPgDn, 0x76, 0xA1};
-constexpr ExtendedKey kIns{scan::kIns, scan::kIns, 0x92, 0xA2};
-constexpr ExtendedKey kDel{scan::kDel, scan::kDel, 0x93, 0xA3};
-constexpr ExtendedKey kBackTab{0x0F, 0x0F, 0x94, 0xA5};
-
-// F1 to F10: 3Bh to 44h, with Shift 54h to 5Dh, Ctrl 5Eh to 67h, Alt 68h to 71h.
-constexpr ExtendedKey F(int n) {
-  return {uint8_t(scan::kF1 + n - 1), uint8_t(0x53 + n), uint8_t(0x5D + n), uint8_t(0x67 + n)};
-}
-
 struct FinalKey {
   char final;
-  ExtendedKey key;
+  PcKey key;
 };
 
 // CSI and SS3 sequences told apart by their final character: ESC [ A, ESC O A, ESC [ 1 ; 5 A.
+// ESC [ Z is Shift+Tab.
 constexpr FinalKey kFinalKeys[] = {
-    {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},    {'F', kEnd},
-    {'P', F(1)}, {'Q', F(2)},  {'R', F(3)},   {'S', F(4)},  {'Z', kBackTab},
+    {'A', PcKey::kUp},   {'B', PcKey::kDown}, {'C', PcKey::kRight}, {'D', PcKey::kLeft},
+    {'H', PcKey::kHome}, {'F', PcKey::kEnd},  {'P', PcKey::kF1},    {'Q', PcKey::kF2},
+    {'R', PcKey::kF3},   {'S', PcKey::kF4},   {'Z', PcKey::kTab},
 };
 
 // The Linux console's ESC [ [ A to ESC [ [ E.
 constexpr FinalKey kLinuxConsoleKeys[] = {
-    {'A', F(1)}, {'B', F(2)}, {'C', F(3)}, {'D', F(4)}, {'E', F(5)},
+    {'A', PcKey::kF1}, {'B', PcKey::kF2}, {'C', PcKey::kF3}, {'D', PcKey::kF4}, {'E', PcKey::kF5},
 };
 
 struct NumberedKey {
   int number;
-  ExtendedKey key;
+  PcKey key;
 };
 
 // ESC [ n ~ and ESC [ n ; modifiers ~.
 constexpr NumberedKey kTildeKeys[] = {
-    {1, kHome}, {2, kIns},  {3, kDel},  {4, kEnd},  {5, kPgUp}, {6, kPgDn},
-    {7, kHome}, {8, kEnd},  {11, F(1)}, {12, F(2)}, {13, F(3)}, {14, F(4)},
-    {15, F(5)}, {17, F(6)}, {18, F(7)}, {19, F(8)}, {20, F(9)}, {21, F(10)},
-};
-
-// Control characters whose keystroke is not the Ctrl-letter one: NUL is Ctrl-2, DEL is
-// what terminals send for Backspace.
-constexpr struct {
-  uint8_t byte;
-  BiosKeystroke key;
-} kControlKeys[] = {
-    {0x00, {0x03, 0x00}},
-    {0x7F, {0x0E, 0x08}},
+    {1, PcKey::kHome}, {2, PcKey::kIns},  {3, PcKey::kDel},  {4, PcKey::kEnd}, {5, PcKey::kPgUp},
+    {6, PcKey::kPgDn}, {7, PcKey::kHome}, {8, PcKey::kEnd},  {11, PcKey::kF1}, {12, PcKey::kF2},
+    {13, PcKey::kF3},  {14, PcKey::kF4},  {15, PcKey::kF5},  {17, PcKey::kF6}, {18, PcKey::kF7},
+    {19, PcKey::kF8},  {20, PcKey::kF9},  {21, PcKey::kF10},
 };
 
 template <typename Table>
-const ExtendedKey* FindFinal(const Table& table, char final) {
+const PcKey* FindFinal(const Table& table, char final) {
   for (const FinalKey& entry : table) {
     if (entry.final == final) return &entry.key;
   }
   return nullptr;
 }
 
-const ExtendedKey* FindNumbered(int number) {
+const PcKey* FindNumbered(int number) {
   for (const NumberedKey& entry : kTildeKeys) {
     if (entry.number == number) return &entry.key;
   }
   return nullptr;
 }
 
-// xterm's modifier parameter is 1 plus the sum of Shift 1, Alt 2, Ctrl 4, Meta 8. Alt (or
-// Meta) wins over Ctrl, Ctrl over Shift.
-uint8_t ScanWithModifiers(const ExtendedKey& key, int modifiers) {
+// xterm's modifier parameter is 1 plus the sum of Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as
+// Alt).
+HeldModifiers Held(int modifiers) {
   const int held = modifiers > 1 ? modifiers - 1 : 0;
-  if (held & (2 | 8)) return key.alt;
-  if (held & 4) return key.ctrl;
-  if (held & 1) return key.shift;
-  return key.plain;
+  return {bool(held & 1), bool(held & 4), bool(held & (2 | 8))};
 }
 
 void Emit(TerminalInput::Kind kind, std::vector<TerminalInput>& out) {
@@ -107,22 +74,39 @@ void EmitKey(BiosKeystroke key, std::vector<TerminalInput>& out) {
   out.back().key = key;
 }
 
-void EmitExtended(const ExtendedKey& key, int modifiers, std::vector<TerminalInput>& out) {
-  EmitKey({ScanWithModifiers(key, modifiers), 0}, out);
+void EmitDown(PcKey key, HeldModifiers held, std::vector<TerminalInput>& out) {
+  if (const std::optional<BiosKeystroke> keystroke = KeystrokeOfKeyDown(key, held, 0).keystroke) {
+    EmitKey(*keystroke, out);
+  }
 }
 
-// Alt with the key of printable character c: character 0 and the key's scan code, except the
-// top row from 1 to =, whose Alt codes are 78h to 83h.
-void EmitAlt(char c, std::vector<TerminalInput>& out) {
-  uint8_t scan = ScanCodeForCharacter(uint8_t(c));
-  if (scan == 0) return;
-  if (scan >= 0x02 && scan <= 0x0D) scan = uint8_t(scan + 0x76);
-  EmitKey({scan, 0}, out);
+void EmitExtended(PcKey key, int modifiers, std::vector<TerminalInput>& out) {
+  HeldModifiers held = Held(modifiers);
+  held.shift |= key == PcKey::kTab;  // the back tab is Tab with Shift
+  EmitDown(key, held, out);
 }
+
+// Alt with the key of printable character c.
+void EmitAlt(char c, std::vector<TerminalInput>& out) {
+  if (const std::optional<PcKey> key = KeyForCharacter(uint8_t(c))) {
+    EmitDown(*key, {.alt = true}, out);
+  }
+}
+
+// Control characters whose keystroke is not the Ctrl-letter one: NUL is Ctrl-2, DEL is
+// what terminals send for Backspace.
+constexpr struct {
+  uint8_t byte;
+  PcKey key;
+  HeldModifiers held;
+} kControlKeys[] = {
+    {0x00, PcKey::k2, {.ctrl = true}},
+    {0x7F, PcKey::kBackspace, {}},
+};
 
 BiosKeystroke KeyForByte(uint8_t byte) {
   for (const auto& entry : kControlKeys) {
-    if (entry.byte == byte) return entry.key;
+    if (entry.byte == byte) return *KeystrokeOfKeyDown(entry.key, entry.held, 0).keystroke;
   }
   return KeystrokeForCharacter(byte);
 }
@@ -177,10 +161,10 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
   const int modifiers = ParameterOr(numbers, 1, 1);
   if (final == 'R' && IsPositionReport(numbers)) return;
   if (final == '~') {
-    if (const ExtendedKey* key = FindNumbered(ParameterOr(numbers, 0, 0))) {
+    if (const PcKey* key = FindNumbered(ParameterOr(numbers, 0, 0))) {
       EmitExtended(*key, modifiers, out);
     }
-  } else if (const ExtendedKey* key = FindFinal(kFinalKeys, final)) {
+  } else if (const PcKey* key = FindFinal(kFinalKeys, final)) {
     EmitExtended(*key, modifiers, out);
   }
 }
@@ -189,7 +173,7 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
 // only parameter: ESC O 5 P.
 void InterpretSs3(std::string_view parameters, char final, std::vector<TerminalInput>& out) {
   const std::vector<int> numbers = Parameters(parameters);
-  if (const ExtendedKey* key = FindFinal(kFinalKeys, final)) {
+  if (const PcKey* key = FindFinal(kFinalKeys, final)) {
     EmitExtended(*key, ParameterOr(numbers, numbers.size() - 1, 1), out);
   }
 }
@@ -278,7 +262,7 @@ void KeyDecoder::Step(uint8_t byte, std::vector<TerminalInput>& out) {
       return;
     case State::kLinuxFunctionKey:
       Start(State::kGround);
-      if (const ExtendedKey* key = FindFinal(kLinuxConsoleKeys, char(byte))) {
+      if (const PcKey* key = FindFinal(kLinuxConsoleKeys, char(byte))) {
         EmitExtended(*key, 1, out);
       }
       return;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/common/key_feed.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
@@ -111,6 +112,7 @@ class TerminalHost : public ProcessHost {
   FrameOutput output_;
   TextModeConsole console_;
   KeyDecoder decoder_;
+  KeyFeed keys_;
   std::vector<BiosKeystroke> typed_;  // during the probe, before the PC was on
   bool stdout_is_tty_;
 
@@ -230,8 +232,9 @@ void TerminalHost::ReadKeys(bool& delivered) {
   Deliver(inputs, delivered);
 }
 
-// Keys go to the PC; the terminal's late answers to the probe go nowhere. While paused, Esc
-// and Ctrl-C leave and other keys are dropped: nothing of the intro is shown for them.
+// Keys go to the PC (a second Ctrl-C soon after the first as a stop request); the terminal's
+// late answers to the probe go nowhere. While paused, Esc and Ctrl-C leave and other keys are
+// dropped: nothing of the intro is shown for them.
 void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
   for (const TerminalInput& input : inputs) {
     if (input.kind != TerminalInput::Kind::kKey) continue;
@@ -239,7 +242,7 @@ void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& deliv
       leave_ = leave_ || input.key.character == 0x1B || input.key.character == 0x03;
       continue;
     }
-    pc::KeyboardInterrupt(input.key.scan_code, input.key.character);
+    keys_.Press(input.key, ClockNanoseconds());
     delivered = true;
   }
 }

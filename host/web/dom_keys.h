@@ -1,8 +1,7 @@
-// The browser's key events as BIOS keystrokes. The scan code comes from the physical key (the
-// event's code -> IBM scan code, one table); the character from the layout (the event's key,
-// one character, converted to code page 437), so the user's layout decides which character a
-// key types. Keys without a character give 0 and their scan code, Ctrl with a letter 1 to 26,
-// Alt with a letter, digit or function key the BIOS's Alt codes (character 0). AltGr is left
+// The browser's key events as BIOS keystrokes. The physical key (the event's code) is a key of
+// the PC keyboard (host/common/ibm_keys.h), which gives the scan code and what Shift, Ctrl
+// and Alt do; the character comes from the layout (the event's key, one character, converted
+// to code page 437), so the user's layout decides which character a key types. AltGr is left
 // to the layout: the page reports it as neither Ctrl nor Alt.
 #pragma once
 
@@ -16,6 +15,7 @@ struct DomKeyDown {
   std::string_view key;   // KeyboardEvent.key: "a", "Q", "é", "ArrowLeft", "Dead", ...
   bool ctrl = false, alt = false;
   bool repeat = false;
+  bool shift = false;
 };
 
 // What a key-down means to the PC: at most one keystroke.

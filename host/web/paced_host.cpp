@@ -15,11 +15,11 @@ uint64_t PacedHost::ClockAt(double ms) const {
 }
 
 void PacedHost::KeyArrived(double ms, BiosKeystroke key) {
-  inputs_.push_back({ClockAt(ms), key});
+  inputs_.push_back({ClockAt(ms), ms, key});
 }
 
 void PacedHost::CtrlBreakArrived(double ms) {
-  inputs_.push_back({ClockAt(ms), std::nullopt});
+  inputs_.push_back({ClockAt(ms), ms, {}, true});
 }
 
 void PacedHost::Hidden(double ms) {
@@ -44,10 +44,10 @@ void PacedHost::OnRetrace(uint32_t number) {
   const uint64_t start = pc::RetraceStart(number);
   for (; inputs_taken_ < inputs_.size() && inputs_[inputs_taken_].clock <= start; ++inputs_taken_) {
     const Input& input = inputs_[inputs_taken_];
-    if (input.key) {
-      pc::KeyboardInterrupt(input.key->scan_code, input.key->character);
-    } else {
+    if (input.ctrl_break) {
       pc::PressCtrlBreak();
+    } else {
+      keys_.Press(input.key, int64_t(input.ms * 1e6));
     }
   }
   if (pc::RetraceStart(number + 1) > limit_) ShowRetrace(number);

@@ -5,7 +5,8 @@
 // host, whatever the display's refresh rate, the page never busy-waits, and every retrace
 // shown is shown at the first animation frame after it begins: the last retrace that an
 // animation frame reaches is shown as it stands at that retrace. Keys enter at the first
-// retrace that begins after they arrived. While the page is hidden the clock stands still.
+// retrace that begins after they arrived; a second Ctrl-C soon after the first, by the page's
+// time stamps, is a stop request. While the page is hidden the clock stands still.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/common/ibm_keys.h"
+#include "host/common/key_feed.h"
 #include "pc/host.h"
 
 class PacedHost : public pc::Host {
@@ -43,8 +45,10 @@ class PacedHost : public pc::Host {
 
  private:
   struct Input {
-    uint64_t clock;                    // when it arrived, on the PC's clock
-    std::optional<BiosKeystroke> key;  // empty for Ctrl-Break
+    uint64_t clock;  // when it arrived, on the PC's clock
+    double ms;       // and on the page's
+    BiosKeystroke key;
+    bool ctrl_break = false;  // Ctrl-Break instead of `key`
   };
   // The PC's clock at page time `ms`, the time spent hidden left out.
   uint64_t ClockAt(double ms) const;
@@ -57,4 +61,5 @@ class PacedHost : public pc::Host {
   std::optional<double> hidden_since_;
   std::vector<Input> inputs_;  // in the order they arrived
   size_t inputs_taken_ = 0;
+  KeyFeed keys_;
 };

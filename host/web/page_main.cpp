@@ -100,8 +100,9 @@ void Press(double ms, const DomKeyInput& input) {
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
   if (!running || e->metaKey) return EM_FALSE;
   const bool alt_gr = e->ctrlKey && e->altKey;
-  const DomKeyInput input = TranslateKeyDown(
-      {e->code, e->key, e->ctrlKey && !alt_gr, e->altKey && !alt_gr, bool(e->repeat)});
+  const DomKeyInput input =
+      TranslateKeyDown({e->code, e->key, e->ctrlKey && !alt_gr, e->altKey && !alt_gr,
+                        bool(e->repeat), bool(e->shiftKey)});
   Press(e->timestamp, input);
   return input.taken;
 }

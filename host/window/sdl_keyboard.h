@@ -1,13 +1,13 @@
-// SDL's keyboard events as BIOS keystrokes. The scan code comes from the physical key (SDL
-// scancode -> IBM scan code, one table); the character comes from SDL's text input, so the
-// user's layout decides which character a key types, converted to code page 437. Keys without
-// a character give 0 and their scan code, Ctrl with a letter 1 to 26, left Alt with a letter,
-// digit or function key the BIOS's Alt codes (character 0). Right Alt is left to the layout
-// (AltGr) and types what its text input says.
+// SDL's keyboard events as BIOS keystrokes. The physical key (SDL scancode) is a key of the PC
+// keyboard (host/common/ibm_keys.h), which gives the scan code and what Shift, Ctrl and left
+// Alt do; the character comes from SDL's text input, so the user's layout decides which
+// character a key types, converted to code page 437. Right Alt is left to the layout (AltGr)
+// and types what its text input says.
 #pragma once
 
 #include <SDL.h>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +32,6 @@ class KeyTranslator {
   KeyInput EndOfEvents();
 
  private:
-  enum class Pending { kNone, kText, kTextOrScan, kSwallowText };
-  Pending pending_ = Pending::kNone;
-  uint8_t pending_scan_ = 0;
+  std::optional<PcKey> pending_;  // a key whose character its text input gives
+  bool swallow_text_ = false;     // the key-down gave its keystroke: its text is dropped
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/common/key_feed.h"
 #include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
@@ -101,6 +102,7 @@ class WindowHost : public ProcessHost {
   const X11WindowWatch& x11_;
   TextModeConsole console_;
   KeyTranslator keys_;
+  KeyFeed fed_keys_;  // a second Ctrl-C soon after the first stops the program
 };
 
 void SleepNanoseconds(int64_t ns) {
@@ -165,7 +167,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
 }
 
 void WindowHost::Apply(const KeyInput& input) {
-  for (const BiosKeystroke& k : input.keystrokes) pc::KeyboardInterrupt(k.scan_code, k.character);
+  for (const BiosKeystroke& k : input.keystrokes) fed_keys_.Press(k, ClockNanoseconds());
   if (input.ctrl_break) pc::PressCtrlBreak();
   if (input.toggle_fullscreen && view_) view_->ToggleFullscreen();
 }

@@ -224,6 +224,28 @@ for (const [browserName, launch] of Object.entries(browsers)) {
            await page.close();
          });
 
+    test('Ctrl+C is the intro\'s key, and a second one within two seconds ends it with 255',
+         async () => {
+           const ctrlC = async () => {
+             await page.keyboard.down('Control');
+             await page.keyboard.press('KeyC');
+             await page.keyboard.up('Control');
+           };
+           const page = await openPage(browser, pageAddress(server, '?4'));
+           const start = await waitForStatus(page, (s) => s.retrace >= 30);
+           await ctrlC();
+           // 2.5 s later: the intro went on, and this Ctrl-C is a first one again.
+           const later = await waitForStatus(page, (s) => s.retrace >= start.retrace + 150);
+           assert.equal(later.exitCode, null);
+           await ctrlC();
+           await ctrlC();
+           const end = await waitForStatus(page, (s) => s.exitCode !== null);
+           assert.equal(end.exitCode, 255);
+           assert.equal(end.output, '');
+           assert.deepEqual(page.errors, []);
+           await page.close();
+         });
+
     test('says what it is and asks for nothing but the page: a title, an icon of its own ' +
              'inside it, and no request that fails',
          async () => {
