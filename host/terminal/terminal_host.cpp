@@ -26,6 +26,7 @@
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_settings.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
 
 namespace {
@@ -163,9 +164,10 @@ bool TerminalHost::OnWakeUp(uint64_t deadline) {
   return true;
 }
 
-// Keys typed during the probe, before the PC was on, go in at its first wait.
+// Keys typed during the probe, before the PC was on, go in at its first wait (a Ctrl-C among
+// them counts as a first one).
 void TerminalHost::HandInTypedKeys() {
-  for (const BiosKeystroke& key : typed_) pc::KeyboardInterrupt(key.scan_code, key.character);
+  for (const BiosKeystroke& key : typed_) keys_.Press(key, ClockNanoseconds());
   typed_.clear();
 }
 
@@ -317,7 +319,7 @@ void TerminalHost::TakeView() {
   tty_.SetNonBlocking(true);
   terminal_signals::Arm(tty_.fd(), tty_.SavedModes(), RestoreSequence(),
                         features_.synchronized_output ? kFrameEnd : "");
-  output_.WriteAlways("\x1b[?1049h\x1b[?25l");
+  output_.WriteAlways(std::string(kEnterGraphicsView));
   holding_ = true;
   PlaceGrid();
 }
@@ -347,7 +349,7 @@ std::string TerminalHost::RestoreSequence() const {
     for (int i = 0; i < 16; ++i) s += EntryRestore(i, features_.palette[size_t(i)]);
     if (!features_.background.empty()) s += "\x1b]11;" + features_.background + "\x1b\\";
   }
-  return s + "\x1b[0m\x1b[?25h\x1b[?1049l";
+  return s + std::string(kLeaveGraphicsView);
 }
 
 // Centres the 80 x 30 grid, or asks in one line for a larger terminal, which pauses the PC.
@@ -358,7 +360,8 @@ void TerminalHost::PlaceGrid() {
   too_small_ = size.columns < pc::kTextColumns || size.rows < pc::kGraphicsRows;
   redraw_ = true;
   if (!too_small_) {
-    renderer_.Place((size.rows - pc::kGraphicsRows) / 2, (size.columns - pc::kTextColumns) / 2);
+    const GridOrigin origin = CentredGrid(size.columns, size.rows);
+    renderer_.Place(origin.top, origin.left);
     return;
   }
   output_.WriteAlways("\x1b[0m\x1b[2J\x1b[H" + SizeRequest(size.columns, size.rows));
