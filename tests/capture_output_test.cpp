@@ -38,16 +38,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The names in `dir`, sorted; a temporary file left behind would show here.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The final text screen of a run ended by Esc, as written to a plain new file.
 const std::string& ReferenceText() {
   static const std::string text = [] {
@@ -96,7 +86,7 @@ TEST(CaptureOutput, AnOutputThatCannotBeWrittenIsNamedAndTheToolExitsWith125) {
     EXPECT_EQ(run.standard_error, NotWritten(c.path, c.reason)) << c.options[1];
     EXPECT_EQ(run.standard_output, "\r\nCoded by : Riri, Rezovudav\r\n") << c.options[1];
   }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
 }
 
 TEST(CaptureOutput, AWriteThatFailsHalfWayLeavesTheOldFilesAsTheyWere) {
@@ -120,7 +110,7 @@ TEST(CaptureOutput, AWriteThatFailsHalfWayLeavesTheOldFilesAsTheyWere) {
       EXPECT_EQ(ReadFile(dir + "/" + name), "old") << signal;
     }
     EXPECT_EQ(ReadFile(dir + "/t.txt"), ReferenceText());
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.gif", "a.png", "b.png", "t.txt"}));
+    EXPECT_EQ(FileNamesIn(dir), (std::vector<std::string>{"a.gif", "a.png", "b.png", "t.txt"}));
   }
 }
 
@@ -151,7 +141,8 @@ TEST(CaptureOutput, ALinkKeepsPointingAtItsTargetWhichIsReplacedWithItsPermissio
   EXPECT_EQ(fs::status(dir + "/old.png").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(ReadFile(dir + "/sub/new.txt"), ReferenceText());
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"dangling.txt", "link.png", "old.png", "sub"}));
+  EXPECT_EQ(FileNamesIn(dir),
+            (std::vector<std::string>{"dangling.txt", "link.png", "old.png", "sub"}));
 }
 
 TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
@@ -165,7 +156,7 @@ TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
   EXPECT_EQ(run.exit_code, 0) << run.standard_error;
   EXPECT_EQ(received, ReferenceText());
   EXPECT_TRUE(fs::is_fifo(fifo));
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"screen"});
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"screen"});
 }
 
 TEST(CaptureOutput, StandardOutputNamedAsAFileGetsTheTextAfterTheIntros) {
@@ -188,7 +179,7 @@ TEST(CaptureOutput, WriteOutputFileReplacesOnlyWhenComplete) {
     WriteFile(output.WritePath(), "never committed");
   }
   EXPECT_EQ(ReadFile(path), "second");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"a.txt"});
   CaptureOutput device("/dev/null");
   ASSERT_TRUE(device.Begin(error));
   EXPECT_EQ(device.WritePath(), "/dev/null");

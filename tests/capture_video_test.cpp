@@ -46,15 +46,6 @@ std::string FreshFolder(const std::string& name) {
   return dir;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // ffprobe's "key=value" lines of the first video stream and the container.
 std::map<std::string, std::string> Probe(const std::string& path) {
   const ProcessResult probe = RunProcess(
@@ -246,7 +237,7 @@ TEST(CaptureVideoFailure, AFullDeviceOrAFolderNobodyMayWriteToGives125AndNoFile)
     EXPECT_EQ(run.exit_code, 125) << limited << " (128 + N: killed by signal N)";
     EXPECT_EQ(run.standard_error, NotWritten(limited, "File too large"));
   }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists("/sys/run.mp4"));
 }
 
@@ -267,7 +258,7 @@ TEST(CaptureVideoFailure, AReadOnlyFolderGives125) {
     EXPECT_EQ(run.standard_error, NotWritten(path, "Read-only file system"));
     EXPECT_EQ(run.standard_output, kClosingText);
   }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
 }
 
 TEST(CaptureVideoFailure, AnUnknownEndingIsABadCommandLineBeforeTheRun) {
@@ -281,7 +272,7 @@ TEST(CaptureVideoFailure, AnUnknownEndingIsABadCommandLineBeforeTheRun) {
                                       ".mkv (FFV1, lossless)\n");
     EXPECT_EQ(run.standard_output, "") << name;  // the intro never ran
   }
-  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
 }
 
 }  // namespace

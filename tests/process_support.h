@@ -14,3 +14,9 @@ struct ProcessResult {
 // Runs `argv` to its end with standard input on /dev/null, standard error on a pipe and
 // standard output as `out` says (Handle::kPipe: read into the result).
 ProcessResult RunProcess(const std::vector<std::string>& argv, Handle out = Handle::kPipe);
+
+// The standard output of a command run by the shell.
+std::string ShellOutput(const std::string& command);
+
+// The names of the entries in `dir`, sorted: a file left behind shows here.
+std::vector<std::string> FileNamesIn(const std::string& dir);

@@ -23,6 +23,7 @@
 
 #include "host/common/frame_rgb.h"
 #include "host/headless/png_writer.h"
+#include "process_support.h"
 #include "tests/support/child.h"
 
 namespace {
@@ -42,17 +43,6 @@ bool Exists(const std::string& path) {
 
 std::string Quoted(const std::string& s) {
   return "'" + s + "'";
-}
-
-// The standard output of a shell command.
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
 }
 
 bool Have(const std::string& program) {
@@ -236,7 +226,8 @@ const Emulator kKonsole = {
                                       "-e"};
     },
     [](const std::string& dir) {
-      Run("mkdir -p " + Quoted(dir + "/config") + " && mkdir -m 700 " + Quoted(dir + "/runtime"));
+      ShellOutput("mkdir -p " + Quoted(dir + "/config") + " && mkdir -m 700 " +
+                  Quoted(dir + "/runtime"));
       std::ofstream(dir + "/config/konsolerc")
           << "[MainWindow]\n"
           << "MenuBar=Disabled\n"
@@ -278,7 +269,7 @@ class EmulatorRun {
     const std::string instance = std::string("adintro_") + emulator.name + "_" +
                                  std::to_string(getpid()) + "_" + std::to_string(++runs_);
     dir_ = ::testing::TempDir() + "/" + instance;
-    Run("rm -rf " + Quoted(dir_) + " && mkdir -p " + Quoted(dir_));
+    ShellOutput("rm -rf " + Quoted(dir_) + " && mkdir -p " + Quoted(dir_));
     // The intro, by itself or under script(1), which records every byte it writes.
     const std::string intro = "sh -c 'echo $$ > pid; exec " + kBinary + " 4'";
     std::ofstream script(dir_ + "/run.sh");
@@ -437,7 +428,7 @@ class EmulatorRun {
 
  private:
   std::string X(const std::string& command) const {
-    return Run("DISPLAY=" + display_.Name() + " timeout 30 " + command + " 2>/dev/null");
+    return ShellOutput("DISPLAY=" + display_.Name() + " timeout 30 " + command + " 2>/dev/null");
   }
   void ForEachPixel(const Shot& shot, const Cells& cells,
                     const std::function<void(int, int)>& f) const {

@@ -13,16 +13,6 @@ std::string Quoted(const std::string& s) {
 
 }  // namespace
 
-std::string ShellOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 void TmuxServer::Start(int columns, int rows, const std::string& command) const {
   Tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
        Quoted(command));

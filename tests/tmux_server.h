@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// The standard output of a shell command.
-std::string ShellOutput(const std::string& command);
+#include "process_support.h"
 
 class TmuxServer {
  public:

@@ -27,6 +27,7 @@
 #include "host/common/text_screen.h"
 #include "pc/colour.h"
 #include "pc/machine.h"
+#include "process_support.h"
 #include "run_support.h"
 #include "tests/support/child.h"
 
@@ -72,18 +73,6 @@ class DisplayTurn {
   int fd_ = -1;
 };
 
-// A command's standard output, run by the shell.
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 // The binary as a child process: standard input /dev/null, standard output and error pipes,
 // its own session, and with `terminal` a pseudo-terminal as its controlling terminal (in raw
 // mode, so the test sees the bytes the program writes). The child is killed if the test ends
@@ -112,7 +101,7 @@ std::optional<unsigned long> WaitForWindow(const std::string& display, Child& ch
                               std::to_string(child.Pid()) + " --name '^adintro$' 2>/dev/null";
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < deadline) {
-    const std::string found = Capture(command);
+    const std::string found = ShellOutput(command);
     if (!found.empty()) return std::stoul(found);
     if (!child.Read(50)) break;
   }
@@ -130,8 +119,8 @@ std::string NoWindow(Child& child) {
 }
 
 void SendKey(const std::string& display, unsigned long window, const std::string& key) {
-  Capture("DISPLAY=" + display + " xdotool key --window " + std::to_string(window) + " " + key +
-          " 2>/dev/null");
+  ShellOutput("DISPLAY=" + display + " xdotool key --window " + std::to_string(window) + " " + key +
+              " 2>/dev/null");
 }
 
 // The few Xlib calls the tests make themselves, loaded at run time (the test binary links no
@@ -259,8 +248,8 @@ uint32_t BigEndian32(const std::string& data, size_t at) {
 }
 
 std::optional<Screenshot> TakeScreenshot(const std::string& display, unsigned long window) {
-  const std::string xwd = Capture("xwd -silent -display " + display + " -id " +
-                                  std::to_string(window) + " 2>/dev/null");
+  const std::string xwd = ShellOutput("xwd -silent -display " + display + " -id " +
+                                      std::to_string(window) + " 2>/dev/null");
   if (xwd.size() < 100) return std::nullopt;
   uint32_t h[25];
   for (int i = 0; i < 25; ++i) h[i] = BigEndian32(xwd, size_t(i) * 4);
@@ -393,7 +382,7 @@ bool AreTheThreeTints(const std::set<uint32_t>& colours) {
 // The largest whole scale of 640 x 480 that fits the display.
 int ScaleForDisplay(const std::string& display) {
   int width = 0, height = 0;
-  std::sscanf(Capture("DISPLAY=" + display + " xdotool getdisplaygeometry").c_str(), "%d %d",
+  std::sscanf(ShellOutput("DISPLAY=" + display + " xdotool getdisplaygeometry").c_str(), "%d %d",
               &width, &height);
   return std::max(1, std::min(width / kWidth, height / kHeight));
 }
@@ -470,8 +459,8 @@ TEST(WindowRun, ResizedWindowLetterboxesAndClosingItStopsTheProgramWith255) {
 
   // Made larger, but not twice as large: the picture stays at scale 1, centred.
   const std::string id = std::to_string(*window);
-  Capture("DISPLAY=" + *display + " xdotool windowmove " + id + " 0 0 windowsize " + id +
-          " 1000 700");
+  ShellOutput("DISPLAY=" + *display + " xdotool windowmove " + id + " 0 0 windowsize " + id +
+              " 1000 700");
   const auto letterboxed = WaitForPicture(
       *display, *window, 1, std::chrono::seconds(10),
       [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); });
@@ -616,7 +605,7 @@ class OwnXServer {
       const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
       while (Clock::now() < deadline && !server_->Wait(0)) {
         if (stat(socket.c_str(), &info) == 0 &&
-            Capture("cat " + lock + " 2>/dev/null").find(std::to_string(server_->Pid())) !=
+            ShellOutput("cat " + lock + " 2>/dev/null").find(std::to_string(server_->Pid())) !=
                 std::string::npos) {
           display_ = name;
           break;
@@ -727,7 +716,7 @@ TEST(WindowRun, AWindowThatAnotherClientDestroysOrKillsEndsTheProgramWith255) {
       {"XDestroyWindow", [&](unsigned long window) { x.Destroy(window); }},
       {"xdotool windowkill",
        [&](unsigned long window) {
-         Capture("DISPLAY=" + *display + " xdotool windowkill " + std::to_string(window));
+         ShellOutput("DISPLAY=" + *display + " xdotool windowkill " + std::to_string(window));
        }},
   };
   for (const auto& [name, take_away] : ways) {
