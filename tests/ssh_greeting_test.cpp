@@ -35,6 +35,11 @@ namespace fs = std::filesystem;
 
 constexpr char kSshd[] = "/usr/sbin/sshd";  // sshd re-executes itself: an absolute path
 constexpr char kBoardSays[] = "board: started as ";
+// In the sanitizer build, LeakSanitizer's check at exit stops the process with ptrace, and the
+// SIGCONT that comes with the hang-up of a caller's terminal can cancel that stop: the check
+// then waits for it for ever and the process never ends (seen in 2 of 12 hang-ups, none of 12
+// without the check). The check still runs in every other test; a plain build ignores this.
+constexpr char kNoLeakCheckAtExit[] = "export ASAN_OPTIONS=detect_leaks=0\n";
 constexpr char kClosingLine[] = "Coded by : Riri, Rezovudav";
 
 std::string ReadFile(const fs::path& path) {
@@ -194,7 +199,7 @@ class SshGreeting : public ::testing::Test {
     WriteFile(dir_ / "intro",
               "#!/bin/sh\n"
               "export GREETING_TEST_SESSION=" +
-                  dir_.string() + "\n" + ADINTRO_BINARY +
+                  dir_.string() + "\n" + kNoLeakCheckAtExit + ADINTRO_BINARY +
                   "\n"
                   "code=$?\n"
                   "echo $code > " +
