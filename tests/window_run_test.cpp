@@ -118,9 +118,22 @@ std::string NoWindow(Child& child) {
          "; on the terminal: " + ::testing::PrintToString(child.Received());
 }
 
-void SendKey(const std::string& display, unsigned long window, const std::string& key) {
-  ShellOutput("DISPLAY=" + display + " xdotool key --window " + std::to_string(window) + " " + key +
-              " 2>/dev/null");
+// Types `key` (an xdotool key name, with its modifiers) into the window through the X server's
+// keyboard (XTEST), as a user at the keyboard would: press and release, once the window has
+// the focus. False if the window never got it. (`xdotool key --window` decides anew for each
+// press and release whether the window has the focus, and sends the ones that find it without
+// as events of their own to the window: when a key ends the program, its release then reaches
+// no window, the server keeps the key held, and it repeats into the next window on the display.)
+bool SendKey(const std::string& display, unsigned long window, const std::string& key) {
+  const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+  const std::string id = std::to_string(window);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (ShellOutput(xdotool + "getwindowfocus -f 2>/dev/null") != id + "\n") {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ShellOutput(xdotool + "key " + key + " 2>/dev/null");
+  return true;
 }
 
 // The few Xlib calls the tests make themselves, loaded at run time (the test binary links no
@@ -434,8 +447,8 @@ TEST(WindowRun, PictureInWhiteThenThreeTintsThenMAndAKeyEndTheRunInTheTerminal) 
   const std::set<uint32_t> tints = ColoursIn(tinted->pc, 0, kPictureRows);
   EXPECT_TRUE(AreTheThreeTints(tints)) << "picture colours: " << ::testing::PrintToString(tints);
 
-  SendKey(*display, *window, "M");
-  SendKey(*display, *window, "x");
+  ASSERT_TRUE(SendKey(*display, *window, "M")) << "the window never had the focus";
+  ASSERT_TRUE(SendKey(*display, *window, "x")) << "the window lost the focus";
   EXPECT_EQ(child.Wait(20), 0);
   EXPECT_EQ(child.Output(), kClosingText);
   EXPECT_EQ(child.Error(), "");
@@ -536,9 +549,9 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
   ASSERT_TRUE(WaitForPicture(
       *display, *window, 1, std::chrono::seconds(10),
       [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }));
-  SendKey(*display, *window, "alt+Return");
+  ASSERT_TRUE(SendKey(*display, *window, "alt+Return")) << "the window never had the focus";
   EXPECT_EQ(x.NextStateRequest(*window, kFullscreen, std::chrono::seconds(5)), 0);
-  SendKey(*display, *window, "alt+Return");
+  ASSERT_TRUE(SendKey(*display, *window, "alt+Return")) << "the window lost the focus";
   EXPECT_EQ(x.NextStateRequest(*window, kFullscreen, std::chrono::seconds(5)), 1);
   // Had the intro read a key, the fades would be over within a fifth of a second; as it is,
   // the third group of the picture stays white for four seconds.
