@@ -514,13 +514,14 @@ TEST(WindowRun, ASecondCtrlCStopsWith255AndASingleOneIsTheIntrosKey) {
         *display, *window, 1, std::chrono::seconds(10),
         [](const std::vector<uint32_t>& pc) { return !ColoursIn(pc, 0, kPictureRows).empty(); }))
         << "the picture never appeared";
-    SendKey(*display, *window, twice ? "ctrl+c ctrl+c" : "ctrl+c");
+    ASSERT_TRUE(SendKey(*display, *window, twice ? "ctrl+c ctrl+c" : "ctrl+c"))
+        << "the window never had the focus";
     if (twice) {
       EXPECT_EQ(child.Wait(10), 255);
       EXPECT_EQ(child.Output(), "");
     } else {
       EXPECT_EQ(child.Wait(3), std::nullopt) << "one Ctrl-C ended the program";
-      SendKey(*display, *window, "Escape");
+      ASSERT_TRUE(SendKey(*display, *window, "Escape")) << "the window lost the focus";
       EXPECT_EQ(child.Wait(30), 0);
       EXPECT_EQ(child.Output(), kClosingText);
     }
