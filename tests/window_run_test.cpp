@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -718,6 +720,55 @@ TEST(WindowRun, StopSignalsEndTheProgramWith255WhileTheWindowWaitsToBeMapped) {
     EXPECT_EQ(child.Error(), "") << strsignal(signal);
     EXPECT_EQ(child.Received(), "") << strsignal(signal);
   }
+}
+
+// An X server that takes the connection and never answers: SDL's start waits for its reply
+// for ever. The display number is the first from 500 on whose socket could be bound here.
+class SilentXServer {
+ public:
+  SilentXServer() {
+    mkdir("/tmp/.X11-unix", 01777);
+    for (int number = 500; number < 600 && display_.empty(); ++number) {
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+          listen(fd, 4) == 0) {
+        fd_ = fd;
+        path_ = path;
+        display_ = ":" + std::to_string(number);
+      } else {
+        close(fd);
+      }
+    }
+  }
+  ~SilentXServer() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_, display_;
+};
+
+// A stop signal while SDL still waits for the X server at its start ends the program with
+// 255 too, not by the signal's default action.
+TEST(WindowRun, AStopSignalWhileTheXServerKeepsSilentEndsTheProgramWith255) {
+  const SilentXServer server;
+  ASSERT_FALSE(server.display().empty()) << "no socket for a silent X server could be bound";
+  IntroChild child({{"DISPLAY", server.display()}}, true);
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // inside SDL's wait by now
+  ASSERT_EQ(child.Wait(0), std::nullopt) << "the program did not wait for the server";
+  kill(child.Pid(), SIGTERM);
+  EXPECT_EQ(child.Wait(10), 255);
+  EXPECT_EQ(child.Output(), "");
+  EXPECT_EQ(child.Error(), "");
+  EXPECT_EQ(child.Received(), "");
 }
 
 // Another client may destroy the window, or have the server close its connection: the program

@@ -36,10 +36,10 @@ void NoteStopSignal(int) {
 }
 
 // SIGINT, SIGTERM and SIGHUP. Until the window is open they end the process at once: SDL may
-// be waiting in a loop of its own (for a window manager to map the window, which a busy one
-// does late and some never do), where no stop request could reach the PC, and nothing has been
-// shown or changed yet that would need putting back. From then on they become a stop request
-// while the intro runs.
+// be waiting in a loop of its own (for an X server that is slow to answer, for a window manager
+// to map the window, which a busy one does late and some never do), where no stop request
+// could reach the PC, and nothing has been shown or changed yet that would need putting back.
+// From then on they become a stop request while the intro runs.
 class StopSignals {
  public:
   StopSignals() {
@@ -224,6 +224,10 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  // Caught before SDL reaches for the desktop: a stop signal while SDL waits for the X server
+  // or for the window to be mapped, or that comes as soon as the window is there (from a
+  // window manager, a script that waited for it), finds the handler in place.
+  StopSignals signals;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     why = QuoteForMessage(SDL_GetError()) + desktop;
     SDL_Quit();
@@ -240,9 +244,6 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   if (SDL_Rect usable; settings.scale > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     settings.scale = FitScale(settings.scale, usable.w, usable.h, warning);
   }
-  // Caught before the window appears: a stop signal that comes as soon as it is there (from
-  // a window manager, a script that waited for it) finds the handler in place.
-  StopSignals signals;
   std::unique_ptr<WindowView> view;
   if (ChooseWindowVisual(why)) view = WindowView::Open(settings, why);
   if (!view) {
