@@ -1,6 +1,35 @@
 // What the emulated PC needs from the host that runs it: a clock and a way to wait, a place
 // to show frames, the process's standard handles and the time of day. The PC never sleeps or
 // blocks by itself; every wait goes through WaitUntil.
+//
+// A whole host on virtual time, which presses Esc once the animation has run a while
+// (tests/minimal_host_test.cpp builds and runs it as it stands here):
+//
+//   class MinimalHost : public pc::Host {
+//    public:
+//     uint64_t Now() override { return clock_; }
+//     void WaitUntil(uint64_t deadline) override { clock_ = deadline; }  // time only jumps
+//     void OnRetrace(uint32_t number) override {
+//       if (number == 900) pc::KeyboardInterrupt(0x01, 0x1B);  // Esc: scan code, character
+//       // pc::Display() is the frame as it stands: show it here.
+//     }
+//     int WriteStandardOutput(const uint8_t* data, size_t size) override {
+//       output.append(reinterpret_cast<const char*>(data), size);
+//       return 0;
+//     }
+//     int WriteStandardError(const uint8_t*, size_t) override { return 0; }
+//     bool StandardOutputIsConsole() override { return false; }
+//     bool StandardInputIsRedirected() override { return false; }
+//     int ReadStandardInput() override { return pc::kEndOfInput; }
+//     pc::TimeOfDay LocalTime() override { return {12, 0, 0, 0}; }
+//     std::string output;
+//
+//    private:
+//     uint64_t clock_ = 0;
+//   };
+//
+//   MinimalHost host;
+//   const int exit_code = RunIntro(host, "4");  // host/common/program.h: power-on and run
 #pragma once
 
 #include <cstddef>
