@@ -25,15 +25,14 @@ class CastCapture {
   CastCapture& operator=(const CastCapture&) = delete;
   ~CastCapture();
 
-  // Retrace `retrace` has begun; pc::Display() shows it. At the recording's end retrace, the
-  // run is ended with exit code 0.
+  // Retrace `retrace` has begun; pc::Display() shows it.
   void AtRetrace(uint32_t retrace);
   // The intro wrote `bytes` to its standard output, which the terminal shows after the text
   // screen.
   void AddStandardOutput(std::string_view bytes);
   // The run ended at retrace `last_retrace`: the last event, and the file put in place.
-  // Returns why no file was written, or nothing when one was. A run that the recording ended
-  // is said on standard error.
+  // Returns why no file was written, or nothing when one was. A run that ended at the cast's
+  // default length (CaptureOptions::Cast::end_retrace) is said on standard error.
   std::string Finish(uint32_t last_retrace);
 
  private:
