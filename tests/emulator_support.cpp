@@ -320,9 +320,17 @@ EmulatorRun::EmulatorRun(const Emulator& emulator, const std::string& lang, int 
     for (auto& change : emulator.setup(dir_)) changes.push_back(std::move(change));
   }
   terminal_.Start(argv, Detached(changes));
-  // Its window: the largest that has its instance name.
-  std::stringstream ids(X("xdotool search --sync --class --classname " + instance));
+  instance_ = instance;
+  FindWindow();
+}
+
+// The largest window that has the run's instance or class name. A terminal may open a window
+// of that name for a moment while it starts (kitty does), so the search is made again once the
+// script shows that it runs in the terminal's own.
+void EmulatorRun::FindWindow() {
+  std::stringstream ids(X("xdotool search --sync --class --classname " + instance_));
   int largest = 0;
+  window_.clear();
   for (std::string id; ids >> id;) {
     const std::string geometry = X("xdotool getwindowgeometry --shell " + id);
     const size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
@@ -342,6 +350,7 @@ EmulatorRun::~EmulatorRun() {
 Shot EmulatorRun::WaitReady() {
   Shot before;
   if (!Started() || !WaitFor([&] { return Has("ready"); })) return before;
+  FindWindow();
   before = TakeSettled();
   MeasureCells(before);
   return before;

@@ -135,6 +135,7 @@ class EmulatorRun {
 
  private:
   std::string X(const std::string& command) const;
+  void FindWindow();
   void ForEachPixel(const Shot& shot, const Cells& cells,
                     const std::function<void(int, int)>& f) const;
 
@@ -148,7 +149,7 @@ class EmulatorRun {
   // As measured, or else the cells taken to fill the window of `shot`.
   CellGeometry Geometry(const Shot& shot) const;
   CellGeometry measured_;
-  std::string dir_, window_;
+  std::string dir_, instance_, window_;
   mutable bool pointer_in_ = false;  // moved into the window for the keys typed
   Child terminal_;                   // killed with the run
 };
