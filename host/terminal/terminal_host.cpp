@@ -19,6 +19,7 @@
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
+#include "host/terminal/frame_log.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_device.h"
@@ -26,6 +27,7 @@
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_settings.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/strip_painter.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
 
@@ -100,6 +102,9 @@ class TerminalHost : public ProcessHost {
   void TakeView();
   void ReleaseView();
   void PlaceGrid();
+  CellPixels CellOf(const TerminalDevice::Size& size) const;
+  void OnPixelReport(const TerminalInput& input);
+  void NoteWritten();
   std::string RestoreSequence() const;
   // Acts on a signal; returns true for a stop request.
   bool OnSignal(int signal_number);
@@ -126,6 +131,9 @@ class TerminalHost : public ProcessHost {
   int64_t pause_start_ = -1;  // when the pause began, on the steady clock; -1: none
   bool leave_ = false;        // Esc or Ctrl-C while paused
   std::string frame_;         // kept to spare an allocation per frame
+  PixelReports reports_;      // the terminal's answers to the size queries after a resize
+  FrameLog log_;
+  uint32_t frame_retrace_ = 0;  // the retrace of the frame whose rest waits; 0: none
 
   pollfd polled_[2] = {};        // the last poll: the signal pipe and the terminal
   bool escape_pending_ = false;  // the poll began with an escape sequence unfinished
@@ -201,6 +209,14 @@ bool TerminalHost::TakeSignals() {
 void TerminalHost::SendFrameRest() {
   output_.Ready();
   terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
+  NoteWritten();
+}
+
+// A frame is on the terminal once its last byte was written.
+void TerminalHost::NoteWritten() {
+  if (frame_retrace_ == 0 || output_.HasRest()) return;
+  log_.NoteFrame(frame_retrace_);
+  frame_retrace_ = 0;
 }
 
 // The rest of an escape sequence did not come in time: what came of it is keys (a lone ESC is
@@ -239,6 +255,7 @@ void TerminalHost::ReadKeys(bool& delivered) {
 // dropped: nothing of the intro is shown for them.
 void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
   for (const TerminalInput& input : inputs) {
+    OnPixelReport(input);
     if (input.kind != TerminalInput::Kind::kKey) continue;
     if (Paused()) {
       leave_ = leave_ || input.key.character == 0x1B || input.key.character == 0x03;
@@ -249,10 +266,33 @@ void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& deliv
   }
 }
 
+// The answers to the size queries sent after a resize: the strip's image is placed anew when
+// they change the cell's size.
+void TerminalHost::OnPixelReport(const TerminalInput& input) {
+  if (input.kind == TerminalInput::Kind::kCellSize) {
+    reports_.cell = {input.width, input.height};
+  } else if (input.kind == TerminalInput::Kind::kTextAreaSize) {
+    reports_.area_width = input.width;
+    reports_.area_height = input.height;
+  } else {
+    return;
+  }
+  const CellPixels cell = CellSize(reports_, tty_.WindowSize().columns, tty_.WindowSize().rows);
+  if (!cell.Known() || cell == features_.cell) return;
+  features_.cell = cell;
+  if (holding_) PlaceGrid();
+}
+
 bool TerminalHost::OnSignal(int signal_number) {
   switch (signal_number) {
     case SIGWINCH:
-      if (holding_) PlaceGrid();
+      if (!holding_) return false;
+      // A new size may come with a new font size: the terminal is asked for the cell's again.
+      if (features_.graphics != GraphicsMode::kBraille) {
+        reports_ = {};
+        output_.WriteAlways(CellSizeQuery());
+      }
+      PlaceGrid();
       return false;
     case SIGTSTP:
       // Give the terminal back, stop, take it again when continued (an orphaned process
@@ -270,7 +310,7 @@ bool TerminalHost::OnSignal(int signal_number) {
   }
 }
 
-void TerminalHost::OnRetrace(uint32_t) {
+void TerminalHost::OnRetrace(uint32_t number) {
   if (!graphics_) {
     console_.Flush();
     return;
@@ -286,6 +326,8 @@ void TerminalHost::OnRetrace(uint32_t) {
   renderer_.Render(view, frame_);
   output_.WriteFrame(frame_);
   terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
+  frame_retrace_ = number;
+  NoteWritten();
   drawn_pixels_ = view.pixel_generation;
   drawn_palette_ = view.palette_generation;
   redraw_ = false;
@@ -340,11 +382,14 @@ void TerminalHost::ReleaseView() {
   terminal_signals::Disarm();
 }
 
-// Undoes what holding the view changed: the palette entries and the default background as
-// the terminal gave them (an entry it did not tell is reset to its default), colours and
-// cursor, the main screen.
+// Undoes what holding the view changed: the strip's image gone, the palette entries and the
+// default background as the terminal gave them (an entry it did not tell is reset to its
+// default), colours and cursor, the main screen.
 std::string TerminalHost::RestoreSequence() const {
   std::string s;
+  if (features_.graphics != GraphicsMode::kBraille) {
+    s += StripImageErase(features_.graphics) + "\x1b[2J";
+  }
   if (features_.colour_mode == ColourMode::kPalette) {
     for (int i = 0; i < 16; ++i) s += EntryRestore(i, features_.palette[size_t(i)]);
     if (!features_.background.empty()) s += "\x1b]11;" + features_.background + "\x1b\\";
@@ -361,10 +406,23 @@ void TerminalHost::PlaceGrid() {
   redraw_ = true;
   if (!too_small_) {
     const GridOrigin origin = CentredGrid(size.columns, size.rows);
+    const CellPixels cell = CellOf(size);
+    const GraphicsMode strip = StripMode(features_.graphics, cell,
+                                         origin.top + pc::kGraphicsRows - 1, size.rows);
+    renderer_.SetStripImage(strip, cell);
     renderer_.Place(origin.top, origin.left);
+    log_.NoteStrip(strip, cell);
     return;
   }
-  output_.WriteAlways("\x1b[0m\x1b[2J\x1b[H" + SizeRequest(size.columns, size.rows));
+  output_.WriteAlways(StripImageErase(features_.graphics) + "\x1b[0m\x1b[2J\x1b[H" +
+                      SizeRequest(size.columns, size.rows));
+}
+
+// The cell's size as the terminal told it, else its window's size in pixels divided by the
+// cells (xterm tells only that; the division drops its border).
+CellPixels TerminalHost::CellOf(const TerminalDevice::Size& size) const {
+  if (features_.cell.Known() || size.columns <= 0 || size.rows <= 0) return features_.cell;
+  return {size.width / size.columns, size.height / size.rows};
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ uint64_t Load8(const uint8_t* p) {
 
 }  // namespace
 
+void TerminalRenderer::SetStripImage(GraphicsMode mode, CellPixels cell) {
+  strip_.Set(mode, cell);
+  redraw_all_ = true;
+  have_pixels_ = false;  // the strip's cells are classified anew
+}
+
 void TerminalRenderer::Place(int top, int left) {
   top_ = top;
   left_ = left;
@@ -111,10 +117,11 @@ void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
       std::memcpy(before, now, pc::kScreenWidth);
     }
     if (!any) continue;
+    const bool image_row = strip_.Active() && row >= kStripFirstRow;
     for (int column = 0; column < kColumns; ++column) {
       if (!changed[size_t(column)]) continue;
       const int i = row * kColumns + column;
-      const Cell cell = ClassifyCell(pixels, row, column);
+      const Cell cell = image_row ? Cell{} : ClassifyCell(pixels, row, column);
       Cell& old = cells_[size_t(i)];
       if (cell == old) continue;
       if (old.colour != Cell::kNoColour) --cells_in_colour_[old.colour];
@@ -270,12 +277,14 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
     shown_.fill({});
     redraw_all_ = false;
     every_cell = true;
+    strip_.Invalidate();
   }
   if (every_cell && all_cells_.empty()) {
     for (int i = 0; i < kCells; ++i) all_cells_.push_back(i);
   }
   AppendChangedCells(every_cell ? all_cells_ : dirty_, keys, out);
   dirty_.clear();
+  if (strip_.Paint(view, top_ + kStripFirstRow, left_, out)) cursor_row_ = -1;
   keys_ = keys;
   if (out.size() == palette_end && palette_end != content) out += kRepaint;
   if (out.size() == content) {
