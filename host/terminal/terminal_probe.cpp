@@ -21,6 +21,9 @@ bool IsProbeColour(std::string_view reported) {
   return IsColour(reported, kProbeColour[0], kProbeColour[1], kProbeColour[2]);
 }
 
+// The image id of the kitty graphics query, for telling its answer from others'.
+constexpr int kKittyQueryImage = 31;
+
 std::string Query(int entry) {
   return "\x1b]4;" + std::to_string(entry) + ";?\a";
 }
@@ -39,7 +42,11 @@ std::string Queries() {
   q += Query(kProbeEntry);
   q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
-  q += "\x1b[c";        // primary device attributes
+  // A query (a=q) of a 1 x 1 image sent in the command (t=d) as 24-bit RGB: a terminal that
+  // knows the protocol answers OK and draws nothing; others drop the APC string.
+  q += "\x1b_Gi=" + std::to_string(kKittyQueryImage) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  q += CellSizeQuery();
+  q += "\x1b[c";  // primary device attributes
   return q;
 }
 
@@ -84,9 +91,32 @@ std::string ProbeEntryReset() {
   return EntryRestore(kProbeEntry, "");
 }
 
+std::string CellSizeQuery() {
+  return "\x1b[16t\x1b[14t";
+}
+
+CellPixels CellSize(const PixelReports& reports, int columns, int rows) {
+  if (reports.cell.Known()) return reports.cell;
+  if (columns <= 0 || rows <= 0) return {};
+  const CellPixels divided = {reports.area_width / columns, reports.area_height / rows};
+  return divided.Known() ? divided : CellPixels{};
+}
+
+GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, int columns, int rows) {
+  GraphicsChoice choice;
+  choice.cell = CellSize(answers.pixels, columns, rows);
+  if (!choice.cell.Known()) return choice;
+  choice.mode = answers.kitty   ? GraphicsMode::kKitty
+                : answers.sixel ? GraphicsMode::kSixel
+                                : GraphicsMode::kBraille;
+  return choice;
+}
+
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               KeyDecoder& decoder, std::vector<BiosKeystroke>& typed) {
+                               int columns, int rows, KeyDecoder& decoder,
+                               std::vector<BiosKeystroke>& typed) {
   TerminalFeatures features;
+  GraphicsAnswers graphics;
   std::bitset<16> answered;
   bool change_shown = false;  // the probe entry's second answer was the probe colour
   const std::string queries = Queries();
@@ -127,7 +157,18 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
         case TerminalInput::Kind::kSynchronizedOutput:
           features.synchronized_output = input.supported;
           break;
+        case TerminalInput::Kind::kKittyGraphics:
+          if (input.index == kKittyQueryImage) graphics.kitty = input.supported;
+          break;
+        case TerminalInput::Kind::kCellSize:
+          graphics.pixels.cell = {input.width, input.height};
+          break;
+        case TerminalInput::Kind::kTextAreaSize:
+          graphics.pixels.area_width = input.width;
+          graphics.pixels.area_height = input.height;
+          break;
         case TerminalInput::Kind::kDeviceAttributes:
+          graphics.sixel = input.supported;
           done = true;
           break;
       }
@@ -147,5 +188,8 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
   } else if (answered.all() || colours == "truecolor" || colours == "24bit") {
     features.colour_mode = ColourMode::kTrueColour;
   }
+  const GraphicsChoice choice = ChooseGraphics(graphics, columns, rows);
+  features.graphics = choice.mode;
+  features.cell = choice.cell;
   return features;
 }
