@@ -9,7 +9,7 @@
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 seconds=20
 adintro=$build/adintro
 work=$(mktemp -d)

@@ -1,6 +1,5 @@
 #include "host/terminal/strip_painter.h"
 
-
 namespace {
 
 // The id of the strip's kitty image, replaced in place by every new one.

@@ -50,6 +50,6 @@ class StripPainter {
   bool drawn_ = false;
   std::array<uint64_t, kStripRows> row_generations_{};  // of the strip's rows as last drawn
   std::array<pc::Rgb, 16> colours_{};                   // as last drawn
-  uint16_t used_ = 0;  // bit i: colour index i is in the strip
+  uint16_t used_ = 0;                                   // bit i: colour index i is in the strip
   std::vector<uint8_t> image_;
 };

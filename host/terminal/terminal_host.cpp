@@ -22,12 +22,12 @@
 #include "host/terminal/frame_log.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/strip_painter.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_settings.h"
 #include "host/terminal/terminal_signals.h"
-#include "host/terminal/strip_painter.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
 
@@ -407,8 +407,8 @@ void TerminalHost::PlaceGrid() {
   if (!too_small_) {
     const GridOrigin origin = CentredGrid(size.columns, size.rows);
     const CellPixels cell = CellOf(size);
-    const GraphicsMode strip = StripMode(features_.graphics, cell,
-                                         origin.top + pc::kGraphicsRows - 1, size.rows);
+    const GraphicsMode strip =
+        StripMode(features_.graphics, cell, origin.top + pc::kGraphicsRows - 1, size.rows);
     renderer_.SetStripImage(strip, cell);
     renderer_.Place(origin.top, origin.left);
     log_.NoteStrip(strip, cell);
