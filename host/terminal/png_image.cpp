@@ -24,12 +24,9 @@ void AppendBigEndian(uint32_t value, std::string& out) {
 void AppendChunk(const char type[4], const uint8_t* data, size_t size, std::string& png) {
   AppendBigEndian(uint32_t(size), png);
   png.append(type, 4);
+  png.append(reinterpret_cast<const char*>(data), size);
   uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  // zlib gives its start value back for no data at all, not the running CRC.
-  if (size > 0) {
-    png.append(reinterpret_cast<const char*>(data), size);
-    crc = crc32(crc, data, uInt(size));
-  }
+  crc = crc32(crc, data, uInt(size));
   AppendBigEndian(crc, png);
 }
 
