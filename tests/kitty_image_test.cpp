@@ -123,22 +123,25 @@ TEST(PngImage, ReadsBackAsTheImagesColoursAtTheFewestBitsTheColoursNeed) {
       {"every colour", 800, 171, 16, 4},
   };
   const std::array<pc::Rgb, 16> colours = Colours();
-  PngEncoder encoder;  // one encoder for all, as a host keeps it
+  PngEncoder kept;  // one encoder for all, as a host keeps it, makes the same files
   std::mt19937 random(9);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The colours used: the highest indices first, so that they are not the palette's order.
+    // The highest indices, so that the palette's entries are not the indices.
     std::vector<uint8_t> image(size_t(c.width) * c.height, uint8_t(16 - c.colours));
     for (int y = 0; y < c.height; ++y) {
-      // Every third row repeats the one above; the rest are random.
+      // Rows 1, 4, 7, ... repeat the one above, the rest are random; the last row of the odd
+      // width is packed, so that writing past a row's end shows.
       for (int x = 0; x < c.width; ++x) {
         uint8_t& pixel = image[size_t(y) * c.width + x];
-        pixel = y % 3 == 2 ? image[size_t(y - 1) * c.width + x]
+        pixel = y % 3 == 1 ? image[size_t(y - 1) * c.width + x]
                            : uint8_t(15 - random() % unsigned(c.colours));
       }
     }
-    std::string png;
-    encoder.Encode(image.data(), c.width, c.height, colours, png);
+    std::string png, again;
+    PngEncoder().Encode(image.data(), c.width, c.height, colours, png);
+    kept.Encode(image.data(), c.width, c.height, colours, again);
+    EXPECT_EQ(again, png);
     const ReadPng read = Read(png);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.width, c.width);

@@ -62,7 +62,9 @@ void PackRow(const uint8_t* row, int width, const uint8_t entry[16], int depth, 
     uint32_t bits = 0;
     for (int i = 0; i < pixels; ++i) bits = (bits << depth) | entry[row[x + i]];
     bits <<= (8 - pixels) * depth;
-    for (int b = depth - 1; b >= 0; --b) *out++ = uint8_t(bits >> (8 * b));
+    // The bytes the pixels fill (the row's last eight may be fewer), from the highest.
+    const int bytes = (pixels * depth + 7) / 8;
+    for (int b = depth - 1; b >= depth - bytes; --b) *out++ = uint8_t(bits >> (8 * b));
   }
 }
 
