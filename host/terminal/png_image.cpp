@@ -30,7 +30,8 @@ void AppendChunk(const char type[4], const uint8_t* data, size_t size, std::stri
   png.append(type, 4);
   png.append(reinterpret_cast<const char*>(data), size);
   uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data, uInt(size));
+  // (zlib gives a null buffer's CRC as 0, whatever came before: IEND has no data.)
+  if (size > 0) crc = crc32(crc, data, uInt(size));
   AppendBigEndian(crc, png);
 }
 
