@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <random>
 #include <string>
@@ -109,6 +110,26 @@ ReadPng Read(const std::string& png) {
   return read;
 }
 
+// The types of `png`'s chunks in order, each checked against its CRC, which libpng's reading
+// leaves unchecked on IEND (a terminal's decoder may reject the file for it).
+std::vector<std::string> ChunkTypes(const std::string& png) {
+  std::vector<std::string> types;
+  const auto word = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  };
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t size = word(at);
+    const std::string type = png.substr(at + 4, 4);
+    const uint32_t crc =
+        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), uInt(4 + size)));
+    EXPECT_EQ(word(at + 8 + size), crc) << type;
+    types.push_back(type);
+    at += 12 + size;
+  }
+  return types;
+}
+
 TEST(PngImage, ReadsBackAsTheImagesColoursAtTheFewestBitsTheColoursNeed) {
   struct Case {
     const char* what;
@@ -123,22 +144,26 @@ TEST(PngImage, ReadsBackAsTheImagesColoursAtTheFewestBitsTheColoursNeed) {
       {"every colour", 800, 171, 16, 4},
   };
   const std::array<pc::Rgb, 16> colours = Colours();
-  PngEncoder encoder;  // one encoder for all, as a host keeps it
+  PngEncoder kept;  // one encoder for all, as a host keeps it, makes the same files
   std::mt19937 random(9);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The colours used: the highest indices first, so that they are not the palette's order.
+    // The highest indices, so that the palette's entries are not the indices.
     std::vector<uint8_t> image(size_t(c.width) * c.height, uint8_t(16 - c.colours));
     for (int y = 0; y < c.height; ++y) {
-      // Every third row repeats the one above; the rest are random.
+      // Rows 1, 4, 7, ... repeat the one above, the rest are random; the last row of the odd
+      // width is packed, so that writing past a row's end shows.
       for (int x = 0; x < c.width; ++x) {
         uint8_t& pixel = image[size_t(y) * c.width + x];
-        pixel = y % 3 == 2 ? image[size_t(y - 1) * c.width + x]
+        pixel = y % 3 == 1 ? image[size_t(y - 1) * c.width + x]
                            : uint8_t(15 - random() % unsigned(c.colours));
       }
     }
-    std::string png;
-    encoder.Encode(image.data(), c.width, c.height, colours, png);
+    std::string png, again;
+    PngEncoder().Encode(image.data(), c.width, c.height, colours, png);
+    kept.Encode(image.data(), c.width, c.height, colours, again);
+    EXPECT_EQ(again, png);
+    EXPECT_EQ(ChunkTypes(png), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
     const ReadPng read = Read(png);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.width, c.width);

@@ -2,16 +2,20 @@
 
 #include <zlib.h>
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "host/terminal/pixel_words.h"
 
 namespace {
 
 constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr uint8_t kColourTypePalette = 3;
 constexpr uint8_t kFilterNone = 0, kFilterUp = 2;
-// Measured on the strip: the fastest of the levels and strategies, and about as small.
+// Measured on the strip (bench/frame_bench.cpp): matching runs only is the fastest, 10 to 25%
+// faster than level 1 and a third of the default level's time, for about 30% more bytes than
+// the default level (about 530 a frame at 9 x 18 cells).
 constexpr int kLevel = 1;
 constexpr int kStrategy = Z_RLE;
 
@@ -26,18 +30,23 @@ void AppendChunk(const char type[4], const uint8_t* data, size_t size, std::stri
   png.append(type, 4);
   png.append(reinterpret_cast<const char*>(data), size);
   uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, data, uInt(size));
+  // (zlib gives a null buffer's CRC as 0, whatever came before: IEND has no data.)
+  if (size > 0) crc = crc32(crc, data, uInt(size));
   AppendBigEndian(crc, png);
 }
 
-// The colour indices the image uses, a bit each. A row the same as the one above adds nothing.
-uint16_t UsedColours(const uint8_t* image, int width, int height) {
+// The colour indices `width` pixels of `row` use, a bit each; eight of colour 0 in one step.
+uint16_t UsedColours(const uint8_t* row, int width) {
   uint16_t used = 0;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = image + size_t(y) * width;
-    if (y > 0 && std::memcmp(row, row - width, width) == 0) continue;
-    for (int x = 0; x < width; ++x) used |= uint16_t(1u << row[x]);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    if (LoadEightPixels(row + x) == 0) {
+      used |= 1;
+    } else {
+      for (int i = 0; i < 8; ++i) used |= uint16_t(1u << row[x + i]);
+    }
   }
+  for (; x < width; ++x) used |= uint16_t(1u << row[x]);
   return used;
 }
 
@@ -46,10 +55,17 @@ uint16_t UsedColours(const uint8_t* image, int width, int height) {
 void PackRow(const uint8_t* row, int width, const uint8_t entry[16], int depth, uint8_t* out) {
   for (int x = 0; x < width; x += 8) {
     const int pixels = std::min(8, width - x);
+    if (pixels == 8 && entry[0] == 0 && LoadEightPixels(row + x) == 0) {  // the usual black
+      std::memset(out, 0, depth);
+      out += depth;
+      continue;
+    }
     uint32_t bits = 0;
     for (int i = 0; i < pixels; ++i) bits = (bits << depth) | entry[row[x + i]];
     bits <<= (8 - pixels) * depth;
-    for (int b = depth - 1; b >= 0; --b) *out++ = uint8_t(bits >> (8 * b));
+    // The bytes the pixels fill (the row's last eight may be fewer), from the highest.
+    const int bytes = (pixels * depth + 7) / 8;
+    for (int b = depth - 1; b >= depth - bytes; --b) *out++ = uint8_t(bits >> (8 * b));
   }
 }
 
@@ -67,8 +83,16 @@ PngEncoder::~PngEncoder() {
 
 void PngEncoder::Encode(const uint8_t* image, int width, int height,
                         const std::array<pc::Rgb, 16>& colours, std::string& png) {
+  // The rows the same as the one above, which need neither a look at their colours nor
+  // packing; and the colours the others use.
+  repeated_.resize(height);
+  uint16_t used = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = image + size_t(y) * width;
+    repeated_[y] = y > 0 && std::memcmp(row, row - width, width) == 0;
+    if (!repeated_[y]) used |= UsedColours(row, width);
+  }
   // The palette: the used colours in the order of their indices.
-  const uint16_t used = UsedColours(image, width, height);
   uint8_t entry[16] = {};
   uint8_t palette[16 * 3];
   int entries = 0;
@@ -86,14 +110,13 @@ void PngEncoder::Encode(const uint8_t* image, int width, int height,
   const size_t row_bytes = (size_t(width) * depth + 7) / 8;
   rows_.resize((1 + row_bytes) * height);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* row = image + size_t(y) * width;
     uint8_t* out = rows_.data() + (1 + row_bytes) * y;
-    if (y > 0 && std::memcmp(row, row - width, width) == 0) {
+    if (repeated_[y]) {
       out[0] = kFilterUp;
       std::memset(out + 1, 0, row_bytes);
     } else {
       out[0] = kFilterNone;
-      PackRow(row, width, entry, depth, out + 1);
+      PackRow(image + size_t(y) * width, width, entry, depth, out + 1);
     }
   }
 

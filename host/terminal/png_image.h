@@ -27,6 +27,7 @@ class PngEncoder {
 
  private:
   std::unique_ptr<z_stream_s> stream_;  // kept from frame to frame: no allocation per image
+  std::vector<bool> repeated_;          // rows the same as the one above
   std::vector<uint8_t> rows_;           // the filtered rows that IDAT compresses
   std::vector<uint8_t> compressed_;
 };

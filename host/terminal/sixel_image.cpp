@@ -5,13 +5,14 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/terminal/pixel_words.h"
+
 namespace {
 
 constexpr int kBandRows = 6;
 constexpr char kNoSixel = '?';  // the sixel character of no bits; bit n adds 1 << n
 // A run of 4 or more is shorter as "!count" and the character.
 constexpr int kShortestRepeat = 4;
-constexpr uint64_t kEveryByte = 0x0101010101010101;
 
 void AppendNumber(int value, std::string& out) {
   char digits[12];
@@ -21,12 +22,6 @@ void AppendNumber(int value, std::string& out) {
 
 int Percent(uint8_t component) {
   return (component * 100 + 127) / 255;
-}
-
-uint64_t Load8(const uint8_t* pixels) {
-  uint64_t word;
-  std::memcpy(&word, pixels, sizeof word);
-  return word;
 }
 
 }  // namespace
@@ -69,9 +64,10 @@ void SixelEncoder::EncodeBand(const uint8_t* rows, int width, int band_rows) {
   while (x < width) {
     // Eight columns of one colour, the usual case, in one step.
     if (x + 8 <= width) {
-      const uint64_t word = Load8(rows + x);
+      const uint64_t word = LoadEightPixels(rows + x);
       bool same = word == (word & 0xFF) * kEveryByte;
-      for (int r = 1; same && r < band_rows; ++r) same = Load8(rows + r * width + x) == word;
+      for (int r = 1; same && r < band_rows; ++r)
+        same = LoadEightPixels(rows + r * width + x) == word;
       if (same) {
         Add(int(word & 0xFF), x, full, 8);
         x += 8;

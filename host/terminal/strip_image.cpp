@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "host/terminal/pixel_words.h"
+
 // Target pixel t of `target` covers the source pixels from t * source / target up to the
 // next one's first (at least one): growing, blocks of floor or ceil of the ratio; shrinking,
 // the source pixels split among the targets with none left out.
@@ -23,13 +25,22 @@ StripScaler::StripScaler(CellPixels cell)
       columns_(Spans(pc::kScreenWidth, width_)),
       rows_(Spans(kStripHeight, height_)),
       single_columns_(
-          std::all_of(columns_.begin(), columns_.end(), [](Span s) { return s.count == 1; })) {}
+          std::all_of(columns_.begin(), columns_.end(), [](Span s) { return s.count == 1; })) {
+  if (!single_columns_) return;
+  starts_.assign(pc::kScreenWidth + 1, uint16_t(width_));
+  for (int t = width_ - 1; t >= 0; --t) starts_[columns_[t].first] = uint16_t(t);
+}
 
 void StripScaler::ScaleRow(const uint8_t* source, uint8_t* target) const {
   if (width_ == pc::kScreenWidth) {
     std::memcpy(target, source, width_);
   } else if (single_columns_) {
-    for (int t = 0; t < width_; ++t) target[t] = source[columns_[t].first];
+    // Mostly black: eight black screen pixels at a time stay as the clearing left them.
+    std::memset(target, 0, width_);
+    for (int x = 0; x < pc::kScreenWidth; x += 8) {
+      if (LoadEightPixels(source + x) == 0) continue;
+      for (int t = starts_[x]; t < starts_[x + 8]; ++t) target[t] = source[columns_[t].first];
+    }
   } else {
     for (int t = 0; t < width_; ++t) {
       const uint8_t* first = source + columns_[t].first;

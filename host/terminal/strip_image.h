@@ -42,6 +42,8 @@ class StripScaler {
   int width_, height_;
   std::vector<Span> columns_, rows_;
   bool single_columns_;  // every terminal column covers one screen column
+  // Then the first terminal column of each screen column, and the width after the last.
+  std::vector<uint16_t> starts_;
 };
 
 // The strip of `screen` scaled to `cell` into `image`, once; a host that scales every frame
