@@ -6,6 +6,8 @@
 # hand, it is not part of the tests:
 #
 #   bash bench/terminal_images.sh [BUILD_DIR]   (default: build)
+#
+# RUNS="konsole:kitty kitty:kitty" measures only those emulators and ways.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,8 +59,9 @@ echo "machine: $(nproc) cores,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
 echo
 echo "| emulator | strip | cell | bytes per frame | frames per second | host CPU % | emulator CPU % |"
 echo "|---|---|---|---|---|---|---|"
-for run in xterm-vt340:braille xterm-vt340:sixel mlterm:braille mlterm:sixel \
-  konsole:braille konsole:kitty konsole:sixel kitty:braille kitty:kitty; do
+runs="xterm-vt340:braille xterm-vt340:sixel mlterm:braille mlterm:sixel konsole:braille
+  konsole:kitty konsole:sixel kitty:braille kitty:kitty"
+for run in ${RUNS:-$runs}; do
   name=${run%%:*} mode=${run#*:}
   dir=$work/$name-$mode
   mkdir -p "$dir"

@@ -1,5 +1,7 @@
 #include "host/terminal/strip_painter.h"
 
+#include "host/terminal/pixel_words.h"
+
 namespace {
 
 // The id of the strip's kitty image, replaced in place by every new one.
@@ -44,11 +46,17 @@ bool StripPainter::Changed(const pc::DisplayView& view) const {
   return false;
 }
 
+// The strip is mostly colour 0: eight pixels at a step where they are.
 void StripPainter::NoteUsedColours(const uint8_t* pixels) {
-  std::array<bool, 256> seen{};
-  for (size_t i = 0; i < kStripPixels; ++i) seen[pixels[kStripStart + i]] = true;
   used_ = 0;
-  for (int i = 0; i < 16; ++i) used_ |= uint16_t(seen[size_t(i)] ? 1u << i : 0u);
+  const uint8_t* strip = pixels + kStripStart;
+  for (size_t i = 0; i < kStripPixels; i += 8) {
+    if (LoadEightPixels(strip + i) == 0) {
+      used_ |= 1;
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k) used_ |= uint16_t(1u << (strip[k] & 0x0F));
+  }
 }
 
 bool StripPainter::Paint(const pc::DisplayView& view, int row, int column, std::string& out) {
