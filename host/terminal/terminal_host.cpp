@@ -394,15 +394,15 @@ int RunInTerminal(const std::string& command_line) {
   if (tty.InForeground()) {
     tty.EnterRawMode();
     terminal_signals::Arm(tty.fd(), tty.SavedModes(), ProbeEntryReset(), "");
-    const TerminalDevice::Size size = tty.WindowSize();
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
-                             std::getenv("COLORTERM"), size.columns, size.rows, decoder, typed);
+                             std::getenv("COLORTERM"), tty.WindowSize(), decoder, typed);
   }
   if (settings.colours) features.colour_mode = *settings.colours;
   if (settings.graphics) features.graphics = *settings.graphics;
   // A forced image where the terminal told no cell size: a screen pixel to a terminal pixel.
-  if (features.graphics != GraphicsMode::kBraille && !features.cell.Known())
+  if (features.graphics != GraphicsMode::kBraille && !features.cell.Known()) {
     features.cell = {pc::kCellWidth, pc::kCellHeight};
+  }
   TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
   const int code = RunIntro(host, command_line);
   host.Finish();

@@ -95,16 +95,20 @@ std::string CellSizeQuery() {
   return "\x1b[16t\x1b[14t";
 }
 
-CellPixels CellSize(const PixelReports& reports, int columns, int rows) {
+CellPixels CellSize(const PixelReports& reports, const TerminalDevice::Size& size) {
   if (reports.cell.Known()) return reports.cell;
-  if (columns <= 0 || rows <= 0) return {};
-  const CellPixels divided = {reports.area_width / columns, reports.area_height / rows};
+  if (size.columns <= 0 || size.rows <= 0) return {};
+  const bool reported = reports.area_width > 0 && reports.area_height > 0;
+  const int width = reported ? reports.area_width : size.width;
+  const int height = reported ? reports.area_height : size.height;
+  // Rounded down: a border or padding is no part of a cell.
+  const CellPixels divided = {width / size.columns, height / size.rows};
   return divided.Known() ? divided : CellPixels{};
 }
 
-GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, int columns, int rows) {
+GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevice::Size& size) {
   GraphicsChoice choice;
-  choice.cell = CellSize(answers.pixels, columns, rows);
+  choice.cell = CellSize(answers.pixels, size);
   if (!choice.cell.Known()) return choice;
   choice.mode = answers.kitty   ? GraphicsMode::kKitty
                 : answers.sixel ? GraphicsMode::kSixel
@@ -113,7 +117,7 @@ GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, int columns, int r
 }
 
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               int columns, int rows, KeyDecoder& decoder,
+                               const TerminalDevice::Size& size, KeyDecoder& decoder,
                                std::vector<BiosKeystroke>& typed) {
   TerminalFeatures features;
   GraphicsAnswers graphics;
@@ -188,7 +192,7 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
   } else if (answered.all() || colours == "truecolor" || colours == "24bit") {
     features.colour_mode = ColourMode::kTrueColour;
   }
-  const GraphicsChoice choice = ChooseGraphics(graphics, columns, rows);
+  const GraphicsChoice choice = ChooseGraphics(graphics, size);
   features.graphics = choice.mode;
   features.cell = choice.cell;
   return features;
