@@ -167,6 +167,11 @@ TEST(TerminalProbe, TheDotsAreAnImageWhereTheTerminalDrawsOneAndTellsItsCellSize
   EXPECT_NE(tmux.queries.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
   EXPECT_NE(tmux.queries.find(CellSizeQuery()), std::string::npos);
   EXPECT_EQ(CellSizeQuery(), "\x1b[16t\x1b[14t");
+  // What a terminal prints of a query it does not know is erased before the last query: the
+  // cursor saved at the start, put back and the rest of its line erased.
+  EXPECT_EQ(tmux.queries.rfind("\0337\x1b]4;0;?", 0), 0u);
+  const std::string last = "\0338\x1b[K\x1b[c";
+  EXPECT_EQ(tmux.queries.substr(tmux.queries.size() - last.size()), last);
 }
 
 TEST(TerminalProbe, ChoosesTheGraphicsFromTheAnswersAndTheCellSize) {

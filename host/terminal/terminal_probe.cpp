@@ -29,7 +29,10 @@ std::string Query(int entry) {
 }
 
 std::string Queries() {
-  std::string q;
+  // The cursor is saved first and put back before the last query, with the rest of its line
+  // erased: whatever a terminal shows of a query it does not know (rxvt-unicode and zutty print
+  // an APC string's text, zutty the final of DECRQM) is gone before the intro starts.
+  std::string q = "\0337";  // ESC 7: save the cursor
   // BEL ends the OSC queries: every terminal that answers them knows that form, and some
   // answer a query ended by ESC \ with a reply ended by a lone ESC.
   for (int i = 0; i < 16; ++i) q += Query(i);
@@ -43,10 +46,11 @@ std::string Queries() {
   q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
   // A query (a=q) of a 1 x 1 image sent in the command (t=d) as 24-bit RGB: a terminal that
-  // knows the protocol answers OK and draws nothing; others drop the APC string.
+  // knows the protocol answers OK and draws nothing; most others drop the APC string.
   q += "\x1b_Gi=" + std::to_string(kKittyQueryImage) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   q += CellSizeQuery();
-  q += "\x1b[c";  // primary device attributes
+  q += "\0338\x1b[K";  // ESC 8: put it back; erase to the end of the line
+  q += "\x1b[c";       // primary device attributes
   return q;
 }
 
