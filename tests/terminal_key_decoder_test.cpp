@@ -286,7 +286,6 @@ const std::vector<Case>& Replies() {
       {"\x1b]11;rgb:ffff/ffff/ffff\x07", {Background("rgb:ffff/ffff/ffff")}},
       {"\x1b[?2026;0$y", {Synchronized(false)}},
       {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {Attributes()}},
-      {"\x1b[4;570;800t", {TextArea(800, 570)}},
       {"\x1b[>41;379;0c", {}},                // secondary attributes
       {"\x1bP1$r0m\x1b\\", {}},               // DECRQSS
       {"\x1bP1+r6b637531=1b4f41\x1b\\", {}},  // XTGETTCAP
@@ -299,11 +298,20 @@ const std::vector<Case>& Replies() {
       {"\x1b]4;1;rgb:cc/04/03\x1b\\", {Palette(1, "rgb:cc/04/03")}},
       {"\x1b[?2026;2$y", {Synchronized(true)}},
       {"\x1b[?62;c", {Attributes()}},
-      {"\x1b[?0u", {}},                            // keyboard protocol flags
-      {"\x1b_Gi=31;OK\x1b\\", {Kitty(31, true)}},  // APC: graphics protocol
-      {"\x1b_Gi=31;ENOENT:No such image\x1b\\", {Kitty(31, false)}},
+      {"\x1b[?0u", {}},  // keyboard protocol flags
       {"\x1b_Gi=1;OK\x07", {Kitty(1, true)}},
-      {"\x1b[6;18;9t", {Cell(9, 18)}},
+      {"\x1b_Gi=31;ENOENT:No such image\x1b\\", {Kitty(31, false)}},
+      // What terminals that draw images answer to the graphics and size queries (at 80 x 30,
+      // Konsole at 99 x 34). xterm -ti vt340 answers the window reports only where its
+      // allowWindowOps resource is set.
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;540;720t\x1b[?62;c",
+       {Kitty(31, true), Cell(9, 18), TextArea(720, 540), Attributes(false)}},  // kitty
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[4;578;792t\x1b[?62;1;4c",
+       {Kitty(31, true), Cell(8, 17), TextArea(792, 578), Attributes(true)}},  // Konsole
+      {"\x1b[6;19;10t\x1b[4;570;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+       {Cell(10, 19), TextArea(800, 570), Attributes(true)}},   // mlterm
+      {"\x1b[?63;1;2;4;6;9;15;16;22;28c", {Attributes(true)}},  // xterm -ti vt340
+      {"\x1b[6;13;6t\x1b[4;390;480t", {Cell(6, 13), TextArea(480, 390)}},
       // tmux and screen.
       {"\x1b[?1;2c", {Attributes()}},
       {"\x1b[>84;0;0c", {}},

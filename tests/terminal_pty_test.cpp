@@ -674,13 +674,29 @@ TEST(TerminalPty, SettingsAndTheLocale) {
       EXPECT_NE(run.Output().find("\x1b]104;15\x1b\\"), std::string::npos) << m.setting;
     }
   }
+  // Each way of drawing the dots can be forced; the intro plays and ends as ever.
+  for (const char* setting :
+       {"ADINTRO_GRAPHICS=kitty", "ADINTRO_GRAPHICS=sixel", "ADINTRO_GRAPHICS=braille"}) {
+    PtyOptions options;
+    options.environment = {setting};
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("\x1b[?2026l")) << setting;
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0) << setting;
+  }
   // A bad value and a terminal without cursor addressing: one line, nothing else sent.
   const struct {
     const char* setting;
     int exit_code;
     const char* says;
-  } refusals[] = {{"ADINTRO_COLOURS=16\x1b]0;pwned\x07", 2, "ADINTRO_COLOURS"},
-                  {"TERM=dumb", 1, "TERM=dumb"}};
+  } refusals[] = {
+      {"ADINTRO_COLOURS=16\x1b]0;pwned\x07", 2,
+       "adintro: ADINTRO_COLOURS must be palette, 24bit or 256, not \"16\\x1b]0;pwned\\x07\"\r\n"},
+      {"ADINTRO_GRAPHICS=png\x1b]0;pwned\x07", 2,
+       "adintro: ADINTRO_GRAPHICS must be kitty, sixel or braille, not "
+       "\"png\\x1b]0;pwned\\x07\"\r\n"},
+      {"ADINTRO_GRAPHICS=Kitty", 2, "ADINTRO_GRAPHICS must be kitty, sixel or braille"},
+      {"TERM=dumb", 1, "TERM=dumb"}};
   for (const auto& r : refusals) {
     PtyOptions options;
     options.environment = {r.setting};

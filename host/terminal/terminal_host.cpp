@@ -102,8 +102,8 @@ class TerminalHost : public ProcessHost {
   void TakeView();
   void ReleaseView();
   void PlaceGrid();
-  CellPixels CellOf(const TerminalDevice::Size& size) const;
   void OnPixelReport(const TerminalInput& input);
+  void FollowCellSize();
   void NoteWritten();
   std::string RestoreSequence() const;
   // Acts on a signal; returns true for a stop request.
@@ -277,21 +277,30 @@ void TerminalHost::OnPixelReport(const TerminalInput& input) {
   } else {
     return;
   }
-  const CellPixels cell = CellSize(reports_, tty_.WindowSize().columns, tty_.WindowSize().rows);
+  const CellPixels cell = CellSize(reports_, tty_.WindowSize());
   if (!cell.Known() || cell == features_.cell) return;
   features_.cell = cell;
   if (holding_) PlaceGrid();
+}
+
+// A new size may come with a new font size. A terminal that answered the size queries at the
+// start is asked again (its answers place the image anew); of the others, the terminal
+// device's pixels tell.
+void TerminalHost::FollowCellSize() {
+  if (features_.graphics == GraphicsMode::kBraille) return;
+  if (features_.reports_pixels) {
+    reports_ = {};
+    output_.WriteAlways(CellSizeQuery());
+  } else if (const CellPixels cell = CellSize({}, tty_.WindowSize()); cell.Known()) {
+    features_.cell = cell;
+  }
 }
 
 bool TerminalHost::OnSignal(int signal_number) {
   switch (signal_number) {
     case SIGWINCH:
       if (!holding_) return false;
-      // A new size may come with a new font size: the terminal is asked for the cell's again.
-      if (features_.graphics != GraphicsMode::kBraille) {
-        reports_ = {};
-        output_.WriteAlways(CellSizeQuery());
-      }
+      FollowCellSize();
       PlaceGrid();
       return false;
     case SIGTSTP:
@@ -406,7 +415,7 @@ void TerminalHost::PlaceGrid() {
   redraw_ = true;
   if (!too_small_) {
     const GridOrigin origin = CentredGrid(size.columns, size.rows);
-    const CellPixels cell = CellOf(size);
+    const CellPixels cell = features_.cell;
     const GraphicsMode strip =
         StripMode(features_.graphics, cell, origin.top + pc::kGraphicsRows - 1, size.rows);
     renderer_.SetStripImage(strip, cell);
@@ -416,13 +425,6 @@ void TerminalHost::PlaceGrid() {
   }
   output_.WriteAlways(StripImageErase(features_.graphics) + "\x1b[0m\x1b[2J\x1b[H" +
                       SizeRequest(size.columns, size.rows));
-}
-
-// The cell's size as the terminal told it, else its window's size in pixels divided by the
-// cells (xterm tells only that; the division drops its border).
-CellPixels TerminalHost::CellOf(const TerminalDevice::Size& size) const {
-  if (features_.cell.Known() || size.columns <= 0 || size.rows <= 0) return features_.cell;
-  return {size.width / size.columns, size.height / size.rows};
 }
 
 }  // namespace
@@ -452,15 +454,15 @@ int RunInTerminal(const std::string& command_line) {
   if (tty.InForeground()) {
     tty.EnterRawMode();
     terminal_signals::Arm(tty.fd(), tty.SavedModes(), ProbeEntryReset(), "");
-    const TerminalDevice::Size size = tty.WindowSize();
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
-                             std::getenv("COLORTERM"), size.columns, size.rows, decoder, typed);
+                             std::getenv("COLORTERM"), tty.WindowSize(), decoder, typed);
   }
   if (settings.colours) features.colour_mode = *settings.colours;
   if (settings.graphics) features.graphics = *settings.graphics;
   // A forced image where the terminal told no cell size: a screen pixel to a terminal pixel.
-  if (features.graphics != GraphicsMode::kBraille && !features.cell.Known())
+  if (features.graphics != GraphicsMode::kBraille && !features.cell.Known()) {
     features.cell = {pc::kCellWidth, pc::kCellHeight};
+  }
   TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
   const int code = RunIntro(host, command_line);
   host.Finish();

@@ -29,7 +29,10 @@ std::string Query(int entry) {
 }
 
 std::string Queries() {
-  std::string q;
+  // The cursor is saved first and put back before the last query, with the rest of its line
+  // erased: whatever a terminal shows of a query it does not know (rxvt-unicode and zutty print
+  // an APC string's text, zutty the final of DECRQM) is gone before the intro starts.
+  std::string q = "\0337";  // ESC 7: save the cursor
   // BEL ends the OSC queries: every terminal that answers them knows that form, and some
   // answer a query ended by ESC \ with a reply ended by a lone ESC.
   for (int i = 0; i < 16; ++i) q += Query(i);
@@ -43,10 +46,11 @@ std::string Queries() {
   q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
   // A query (a=q) of a 1 x 1 image sent in the command (t=d) as 24-bit RGB: a terminal that
-  // knows the protocol answers OK and draws nothing; others drop the APC string.
+  // knows the protocol answers OK and draws nothing; most others drop the APC string.
   q += "\x1b_Gi=" + std::to_string(kKittyQueryImage) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   q += CellSizeQuery();
-  q += "\x1b[c";  // primary device attributes
+  q += "\0338\x1b[K";  // ESC 8: put it back; erase to the end of the line
+  q += "\x1b[c";       // primary device attributes
   return q;
 }
 
@@ -95,16 +99,20 @@ std::string CellSizeQuery() {
   return "\x1b[16t\x1b[14t";
 }
 
-CellPixels CellSize(const PixelReports& reports, int columns, int rows) {
+CellPixels CellSize(const PixelReports& reports, const TerminalDevice::Size& size) {
   if (reports.cell.Known()) return reports.cell;
-  if (columns <= 0 || rows <= 0) return {};
-  const CellPixels divided = {reports.area_width / columns, reports.area_height / rows};
+  if (size.columns <= 0 || size.rows <= 0) return {};
+  const bool reported = reports.area_width > 0 && reports.area_height > 0;
+  const int width = reported ? reports.area_width : size.width;
+  const int height = reported ? reports.area_height : size.height;
+  // Rounded down: a border or padding is no part of a cell.
+  const CellPixels divided = {width / size.columns, height / size.rows};
   return divided.Known() ? divided : CellPixels{};
 }
 
-GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, int columns, int rows) {
+GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevice::Size& size) {
   GraphicsChoice choice;
-  choice.cell = CellSize(answers.pixels, columns, rows);
+  choice.cell = CellSize(answers.pixels, size);
   if (!choice.cell.Known()) return choice;
   choice.mode = answers.kitty   ? GraphicsMode::kKitty
                 : answers.sixel ? GraphicsMode::kSixel
@@ -113,7 +121,7 @@ GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, int columns, int r
 }
 
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               int columns, int rows, KeyDecoder& decoder,
+                               const TerminalDevice::Size& size, KeyDecoder& decoder,
                                std::vector<BiosKeystroke>& typed) {
   TerminalFeatures features;
   GraphicsAnswers graphics;
@@ -162,10 +170,12 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
           break;
         case TerminalInput::Kind::kCellSize:
           graphics.pixels.cell = {input.width, input.height};
+          features.reports_pixels = true;
           break;
         case TerminalInput::Kind::kTextAreaSize:
           graphics.pixels.area_width = input.width;
           graphics.pixels.area_height = input.height;
+          features.reports_pixels = true;
           break;
         case TerminalInput::Kind::kDeviceAttributes:
           graphics.sixel = input.supported;
@@ -188,7 +198,7 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
   } else if (answered.all() || colours == "truecolor" || colours == "24bit") {
     features.colour_mode = ColourMode::kTrueColour;
   }
-  const GraphicsChoice choice = ChooseGraphics(graphics, columns, rows);
+  const GraphicsChoice choice = ChooseGraphics(graphics, size);
   features.graphics = choice.mode;
   features.cell = choice.cell;
   return features;

@@ -18,6 +18,7 @@
 #include "host/common/ibm_keys.h"
 #include "host/terminal/graphics_mode.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_renderer.h"
 
 struct TerminalFeatures {
@@ -29,6 +30,7 @@ struct TerminalFeatures {
   std::string background;  // the default background as it gave it, or empty
   GraphicsMode graphics = GraphicsMode::kBraille;
   CellPixels cell;  // also in braille mode where the terminal told it; unknown where not
+  bool reports_pixels = false;  // it answered CSI 16 t or CSI 14 t, so it will again
 };
 
 // What a terminal reported of its size in pixels, 0 where it did not: a cell (CSI 16 t) and
@@ -51,12 +53,13 @@ struct GraphicsChoice {
   bool operator==(const GraphicsChoice&) const = default;
 };
 
-// A cell's size: the cell size report where it gave one, else the text area divided by the
-// terminal's size in cells (`columns` x `rows`, 0 where unknown), else unknown.
-CellPixels CellSize(const PixelReports& reports, int columns, int rows);
+// A cell's size: the cell size report where it gave one, else the text area (its report, else
+// the size in pixels the terminal device tells, as xterm sets it also where it answers no
+// report) divided by the terminal's size in cells, else unknown.
+CellPixels CellSize(const PixelReports& reports, const TerminalDevice::Size& size);
 // The kitty graphics protocol where the terminal answered its query OK, else sixel where the
 // device attributes had 4, else braille; an image mode only with a known cell size (CellSize).
-GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, int columns, int rows);
+GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevice::Size& size);
 
 // The queries of a cell's size and of the text area's in pixels, to ask again after a resize;
 // their answers come from the decoder as kCellSize and kTextAreaSize.
@@ -69,8 +72,8 @@ std::string EntryRestore(int entry, const std::string& colour);
 std::string ProbeEntryReset();
 
 // Asks on `fd` (in raw mode) and reads the answers through `decoder` for up to `timeout_ms`,
-// or until a signal waits on `signal_fd`. Keys typed meanwhile are added to `typed`. `columns`
-// and `rows` are the terminal's size in cells (0 where unknown), for the cell size.
+// or until a signal waits on `signal_fd`. Keys typed meanwhile are added to `typed`. `size` is
+// the terminal's as its device tells it, for the cell size.
 // Palette mode needs all 16 entries answered and the probe entry read back with the probe
 // colour. A terminal that answers the queries but ignores the change (it answers the old
 // colour, or nothing) is taken to draw 24-bit colour, as Konsole and zutty do. Else 24-bit
@@ -78,7 +81,7 @@ std::string ProbeEntryReset();
 // 256-colour cube.
 // Graphics as ChooseGraphics says.
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               int columns, int rows, KeyDecoder& decoder,
+                               const TerminalDevice::Size& size, KeyDecoder& decoder,
                                std::vector<BiosKeystroke>& typed);
 
 // True when `reported`, a colour as a terminal writes it in OSC replies (rgb: with 1 to 4
