@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/posix/ascii_text.h"
+#include "host/terminal/pixel_words.h"
 #include "pc/cp437.h"
 
 namespace {
@@ -71,12 +72,6 @@ void AppendRgb(std::string& out, const pc::Rgb& c) {
 // sequence changes nothing (the renderer sets neither bold nor faint).
 constexpr std::string_view kRepaint = "\x1b[22m";
 
-uint64_t Load8(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 }  // namespace
 
 void TerminalRenderer::SetStripImage(GraphicsMode mode, CellPixels cell) {
@@ -112,7 +107,8 @@ void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
       if (std::memcmp(now, before, pc::kScreenWidth) == 0) continue;
       for (int column = 0; column < kColumns; ++column) {
         const size_t at = size_t(column) * pc::kCellWidth;
-        if (Load8(now + at) != Load8(before + at)) changed[size_t(column)] = any = true;
+        if (LoadEightPixels(now + at) != LoadEightPixels(before + at))
+          changed[size_t(column)] = any = true;
       }
       std::memcpy(before, now, pc::kScreenWidth);
     }
