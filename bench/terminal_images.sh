@@ -2,7 +2,9 @@
 # Measures the terminal host in real terminal emulators on an X display of its own (Xvfb), each
 # way of drawing the dot strip that the emulator offers: braille, kitty's graphics protocol,
 # sixel. For each: 20 s of animation (kind 4, after a key cut the fades short), the bytes the
-# host wrote per frame, and the CPU of the host and of the emulator in % of one core. Run by
+# host wrote per frame, and the CPU of the host and of the emulator in % of one core. Every
+# frame of the animation changes the dots, so the frames are the retraces (59.94 a second);
+# the tests' frame log, which would count them, costs a write a frame and stays off. Run by
 # hand, it is not part of the tests:
 #
 #   bash bench/terminal_images.sh [BUILD_DIR]   (default: build)
@@ -51,14 +53,13 @@ ticks() { # utime + stime of a process, in clock ticks
   awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
 }
 written() { awk '/^wchar/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
-frames() { grep -c '^[0-9]' "$1" 2>/dev/null || echo 0; }
 
 hz=$(getconf CLK_TCK)
 echo "machine: $(nproc) cores,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2);" \
   "adintro $(git -C "$root" rev-parse --short HEAD 2>/dev/null); $seconds s of animation, kind 4"
 echo
-echo "| emulator | strip | cell | bytes per frame | frames per second | host CPU % | emulator CPU % |"
-echo "|---|---|---|---|---|---|---|"
+echo "| emulator | strip | bytes per frame | host CPU % | emulator CPU % |"
+echo "|---|---|---|---|---|"
 runs="xterm-vt340:braille xterm-vt340:sixel mlterm:braille mlterm:sixel konsole:braille
   konsole:kitty konsole:sixel kitty:braille kitty:kitty"
 for run in ${RUNS:-$runs}; do
@@ -68,8 +69,7 @@ for run in ${RUNS:-$runs}; do
   cat >"$dir/run.sh" <<SCRIPT
 cd '$dir'
 echo \$\$ > pid
-exec env ADINTRO_HOST=terminal ADINTRO_GRAPHICS=$mode ADINTRO_TEST_FRAME_LOG='$dir/log' \
-  '$adintro' 4
+exec env ADINTRO_HOST=terminal ADINTRO_GRAPHICS=$mode '$adintro' 4
 SCRIPT
   command -v "${name%%-*}" >/dev/null || continue
   # shellcheck disable=SC2046
@@ -84,19 +84,15 @@ SCRIPT
   xdotool mousemove 200 200 key space
   sleep 3
   t0=$(date +%s.%N) h0=$(ticks "$intro") e0=$(ticks "$terminal") w0=$(written "$intro")
-  f0=$(frames "$dir/log")
   sleep "$seconds"
   t1=$(date +%s.%N) h1=$(ticks "$intro") e1=$(ticks "$terminal") w1=$(written "$intro")
-  f1=$(frames "$dir/log")
-  cell=$(awk '/^graphics/ { print $2 " " $3 }' "$dir/log" | tail -1)
   xdotool key Escape
   sleep 1
   kill "$terminal" 2>/dev/null
   wait "$terminal" 2>/dev/null
   awk -v t0="$t0" -v t1="$t1" -v h=$((h1 - h0)) -v e=$((e1 - e0)) -v w=$((w1 - w0)) \
-    -v f=$((f1 - f0)) -v hz="$hz" -v name="$name" -v cell="$cell" 'BEGIN {
+    -v hz="$hz" -v name="$name" -v mode="$mode" 'BEGIN {
       t = t1 - t0
-      split(cell, c, " ")
-      printf "| %s | %s | %s | %d | %.2f | %.2f | %.1f |\n", name, c[1], c[2],
-        f ? (w - 5 * f) / f : 0, f / t, 100 * h / hz / t, 100 * e / hz / t }'
+      printf "| %s | %s | %d | %.2f | %.1f |\n", name, mode, w / (t * 60000 / 1001),
+        100 * h / hz / t, 100 * e / hz / t }'
 done

@@ -35,17 +35,6 @@ void StripPainter::Set(GraphicsMode mode, CellPixels cell) {
   drawn_ = false;
 }
 
-bool StripPainter::Changed(const pc::DisplayView& view) const {
-  if (!drawn_) return true;
-  for (int i = 0; i < kStripRows; ++i) {
-    if (view.row_generations[kStripFirstRow + i] != row_generations_[size_t(i)]) return true;
-  }
-  for (int i = 0; i < 16; ++i) {
-    if ((used_ >> i & 1) && view.colours[size_t(i)] != colours_[size_t(i)]) return true;
-  }
-  return false;
-}
-
 // The strip is mostly colour 0: eight pixels at a step where they are.
 void StripPainter::NoteUsedColours(const uint8_t* pixels) {
   used_ = 0;
@@ -59,8 +48,23 @@ void StripPainter::NoteUsedColours(const uint8_t* pixels) {
   }
 }
 
+// A frame whose strip kept its pixels is drawn again only when a colour it shows changed;
+// which colours it shows is found then, once for those pixels, since while the dots turn every
+// frame changes the pixels anyway.
+bool StripPainter::ShownColoursChanged(const pc::DisplayView& view) {
+  if (view.colours == colours_) return false;
+  if (!used_known_) NoteUsedColours(view.pixels);
+  used_known_ = true;
+  bool changed = false;
+  for (int i = 0; i < 16; ++i) {
+    changed |= (used_ >> i & 1) && view.colours[size_t(i)] != colours_[size_t(i)];
+  }
+  colours_ = view.colours;
+  return changed;
+}
+
 bool StripPainter::Paint(const pc::DisplayView& view, int row, int column, std::string& out) {
-  if (!Active() || !Changed(view)) return false;
+  if (!Active()) return false;
   bool pixels_changed = !drawn_;
   for (int i = 0; i < kStripRows; ++i) {
     uint64_t& generation = row_generations_[size_t(i)];
@@ -68,10 +72,12 @@ bool StripPainter::Paint(const pc::DisplayView& view, int row, int column, std::
     generation = view.row_generations[kStripFirstRow + i];
   }
   if (pixels_changed) {
-    NoteUsedColours(view.pixels);
+    used_known_ = false;
     scaler_->Scale(view.pixels, image_);
+    colours_ = view.colours;
+  } else if (!ShownColoursChanged(view)) {
+    return false;
   }
-  colours_ = view.colours;
   drawn_ = true;
   AppendMove(row, column, out);
   if (mode_ == GraphicsMode::kSixel) {

@@ -40,7 +40,7 @@ class StripPainter {
   bool Paint(const pc::DisplayView& view, int row, int column, std::string& out);
 
  private:
-  bool Changed(const pc::DisplayView& view) const;
+  bool ShownColoursChanged(const pc::DisplayView& view);
   void NoteUsedColours(const uint8_t* pixels);
 
   GraphicsMode mode_ = GraphicsMode::kBraille;
@@ -49,7 +49,8 @@ class StripPainter {
   KittyEncoder kitty_;
   bool drawn_ = false;
   std::array<uint64_t, kStripRows> row_generations_{};  // of the strip's rows as last drawn
-  std::array<pc::Rgb, 16> colours_{};                   // as last drawn
+  std::array<pc::Rgb, 16> colours_{};                   // those the strip shows as last drawn
+  bool used_known_ = false;                             // used_ is that of the pixels last drawn
   uint16_t used_ = 0;                                   // bit i: colour index i is in the strip
   std::vector<uint8_t> image_;
 };
