@@ -4,15 +4,20 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adscreen/adscreen.h"
 #include "host/common/frame_rgb.h"
 #include "host/headless/headless_host.h"
 #include "host/terminal/frame_output.h"
+#include "host/terminal/kitty_image.h"
+#include "host/terminal/sixel_image.h"
+#include "host/terminal/strip_image.h"
 #include "host/terminal/terminal_renderer.h"
 #include "host/window/window_view.h"
 #include "main/intro.h"
@@ -89,6 +94,108 @@ void BM_TerminalFrame(benchmark::State& state, ColourMode mode) {
 }
 BENCHMARK_CAPTURE(BM_TerminalFrame, palette, ColourMode::kPalette);
 BENCHMARK_CAPTURE(BM_TerminalFrame, truecolour, ColourMode::kTrueColour);
+
+// The dot strip as an image at the cell size given (width, height in the terminal's pixels):
+// the strips of kFrames consecutive animation frames of kind 4, which the benchmarks take by
+// turns; with "text" 1 a line of 39 characters in colour 15 at the strip's top too, as the
+// credits line stands there. "bytes" is the output per frame.
+constexpr int kFrames = 64;
+constexpr auto kTextLine = MakeLengthPrefixed("A line of text as long as the credits..");
+
+struct Strips {
+  std::vector<std::vector<uint8_t>> screens, images;
+  std::array<pc::Rgb, 16> colours;
+  int width = 0, height = 0;
+};
+
+Strips MakeStrips(const benchmark::State& state) {
+  PrepareAnimation(4, 40);
+  if (state.range(2)) WriteTeletype(kTextLine.data(), 15);
+  const StripScaler scaler({int(state.range(0)), int(state.range(1))});
+  Strips strips;
+  strips.width = scaler.Width();
+  strips.height = scaler.Height();
+  for (int f = 0; f < kFrames; ++f) {
+    AnimateFrame();
+    const pc::DisplayView view = pc::Display();
+    strips.screens.emplace_back(view.pixels, view.pixels + pc::kScreenWidth * pc::kScreenHeight);
+    strips.images.emplace_back();
+    scaler.Scale(view.pixels, strips.images.back());
+    strips.colours = view.colours;
+  }
+  return strips;
+}
+
+void BM_ScaleStrip(benchmark::State& state) {
+  const Strips strips = MakeStrips(state);
+  const StripScaler scaler({int(state.range(0)), int(state.range(1))});
+  std::vector<uint8_t> image;
+  size_t f = 0;
+  for (auto _ : state) {
+    scaler.Scale(strips.screens[f++ % kFrames].data(), image);
+    benchmark::DoNotOptimize(image.data());
+  }
+}
+
+// One encoder's frames; `encode` appends a frame's image to the string.
+template <typename Encode>
+void EncodeStrips(benchmark::State& state, const Strips& strips, Encode encode) {
+  std::string out;
+  size_t bytes = 0, f = 0;
+  for (auto _ : state) {
+    out.clear();
+    encode(strips.images[f++ % kFrames].data(), out);
+    bytes += out.size();
+  }
+  state.counters["bytes"] = benchmark::Counter(double(bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_SixelStrip(benchmark::State& state) {
+  const Strips strips = MakeStrips(state);
+  SixelEncoder encoder;
+  EncodeStrips(state, strips, [&](const uint8_t* image, std::string& out) {
+    encoder.Append(image, strips.width, strips.height, strips.colours, out);
+  });
+}
+
+void BM_KittyStrip(benchmark::State& state) {
+  const Strips strips = MakeStrips(state);
+  KittyEncoder encoder(1);
+  EncodeStrips(state, strips, [&](const uint8_t* image, std::string& out) {
+    encoder.Append(image, strips.width, strips.height, strips.colours, out);
+  });
+}
+
+// The kitty protocol's other way, for comparison: the pixels as RGB (f=24), compressed with
+// zlib (o=z) at level 1, in base64 chunks.
+void BM_KittyRgbStrip(benchmark::State& state) {
+  const Strips strips = MakeStrips(state);
+  std::vector<uint8_t> rgb(size_t(strips.width) * strips.height * 3);
+  std::vector<uint8_t> compressed(compressBound(uLong(rgb.size())));
+  EncodeStrips(state, strips, [&](const uint8_t* image, std::string& out) {
+    for (size_t i = 0; i < size_t(strips.width) * strips.height; ++i) {
+      const pc::Rgb& c = strips.colours[image[i]];
+      rgb[3 * i] = c.r;
+      rgb[3 * i + 1] = c.g;
+      rgb[3 * i + 2] = c.b;
+    }
+    uLongf size = uLongf(compressed.size());
+    compress2(compressed.data(), &size, rgb.data(), uLong(rgb.size()), 1);
+    AppendKittyTransmission(
+        std::string_view(reinterpret_cast<const char*>(compressed.data()), size), 1, out);
+  });
+}
+
+#define STRIP_CELLS                       \
+  ->ArgsProduct({{8}, {17}, {0, 1}})      \
+      ->ArgsProduct({{9}, {18}, {0, 1}})  \
+      ->ArgsProduct({{10}, {19}, {0, 1}}) \
+      ->ArgNames({"w", "h", "text"})
+BENCHMARK(BM_ScaleStrip) STRIP_CELLS;
+BENCHMARK(BM_SixelStrip) STRIP_CELLS;
+BENCHMARK(BM_KittyStrip) STRIP_CELLS;
+BENCHMARK(BM_KittyRgbStrip) STRIP_CELLS;
+#undef STRIP_CELLS
 
 // The window host's frame as its retrace handler runs it, for one animation frame of kind 4:
 // the rows whose pixels or colours changed painted into the window's surface at the scale

@@ -21,6 +21,8 @@ command -v npm > /dev/null || test_packages+=(npm)
 # Recordings checked as their players read them; more terminals; the web page in Firefox too;
 # the greeting of callers over SSH.
 test_packages+=(ffmpeg asciinema konsole zutty firefox-esr openssh-server openssh-client)
+# Terminals that draw images: kitty's graphics protocol and sixel.
+test_packages+=(kitty mlterm)
 web_packages=(emscripten)
 
 purpose="${1:-run}"

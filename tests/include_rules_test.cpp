@@ -63,7 +63,7 @@ std::set<std::string> IntroFolders() {
 // The headers of the system and of libraries that only a host may include.
 bool IsHostOnlySystemHeader(const std::string& name) {
   static const std::regex kHostOnly(
-      R"(^(SDL.*|termios\.h|csignal|signal\.h|unistd\.h|poll\.h|fcntl\.h|sys/.*|png\.h|gif_lib\.h|libav.*|libsw.*|emscripten.*)$)");
+      R"(^(SDL.*|termios\.h|csignal|signal\.h|unistd\.h|poll\.h|fcntl\.h|sys/.*|png\.h|zlib\.h|gif_lib\.h|libav.*|libsw.*|emscripten.*)$)");
   return std::regex_match(name, kHostOnly);
 }
 

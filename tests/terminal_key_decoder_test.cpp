@@ -19,10 +19,19 @@ void PrintTo(const TerminalInput& input, std::ostream* os) {
       *os << "synchronized(" << input.supported << ")";
       break;
     case TerminalInput::Kind::kDeviceAttributes:
-      *os << "attributes";
+      *os << "attributes(sixel " << input.supported << ")";
       break;
     case TerminalInput::Kind::kBackgroundColour:
       *os << "background(" << input.colour << ")";
+      break;
+    case TerminalInput::Kind::kKittyGraphics:
+      *os << "kitty(" << input.index << ", ok " << input.supported << ")";
+      break;
+    case TerminalInput::Kind::kCellSize:
+      *os << "cell(" << input.width << " x " << input.height << ")";
+      break;
+    case TerminalInput::Kind::kTextAreaSize:
+      *os << "text area(" << input.width << " x " << input.height << ")";
       break;
   }
 }
@@ -52,10 +61,35 @@ TerminalInput Synchronized(bool supported) {
   return input;
 }
 
-TerminalInput Attributes() {
+TerminalInput Attributes(bool sixel = false) {
   TerminalInput input;
   input.kind = Kind::kDeviceAttributes;
+  input.supported = sixel;
   return input;
+}
+
+TerminalInput Kitty(int image, bool ok) {
+  TerminalInput input;
+  input.kind = Kind::kKittyGraphics;
+  input.index = image;
+  input.supported = ok;
+  return input;
+}
+
+TerminalInput Pixels(Kind kind, int width, int height) {
+  TerminalInput input;
+  input.kind = kind;
+  input.width = width;
+  input.height = height;
+  return input;
+}
+
+TerminalInput Cell(int width, int height) {
+  return Pixels(Kind::kCellSize, width, height);
+}
+
+TerminalInput TextArea(int width, int height) {
+  return Pixels(Kind::kTextAreaSize, width, height);
 }
 
 TerminalInput Background(std::string colour) {
@@ -198,6 +232,47 @@ const std::vector<Case>& Cases() {
            "a",
        {Key(0x1E, 'a')}},
       {"\x1b]2;" + std::string(600, '1') + "\x1b\\a", {Key(0x1E, 'a')}},
+      // Device attributes: 4 is sixel from the VT220's class on, not in a VT100's or VT132's.
+      {"\x1b[?62;4c", {Attributes(true)}},
+      {"\x1b[?62;;4c", {Attributes(true)}},
+      {"\x1b[?65;44;14c", {Attributes(false)}},
+      {"\x1b[?4;6c", {Attributes(false)}},               // a VT132
+      {"\x1b[?1;4c", {Attributes(false)}},               // a VT100 with the graphics processor
+      {"\x1b[?62;4;" + std::string(60, '2') + "c", {}},  // overlong
+      // Window reports: only whole size reports count, and none is a key.
+      {"\x1b[6;99999;1t", {Cell(1, 99999)}},
+      {"\x1b[4;0;0t", {TextArea(0, 0)}},  // a terminal that does not know its pixels
+      {"\x1b[6;100000;8ta", {Key(0x1E, 'a')}},
+      {"\x1b[6;0000000017;8ta", {Cell(8, 17), Key(0x1E, 'a')}},  // the value counts
+      {"\x1b[6;17ta", {Key(0x1E, 'a')}},
+      {"\x1b[6;17;8;1ta", {Key(0x1E, 'a')}},
+      {"\x1b[6;;8ta", {Key(0x1E, 'a')}},
+      {"\x1b[6;17;ta", {Key(0x1E, 'a')}},
+      {"\x1b[;17;8ta", {Key(0x1E, 'a')}},
+      {"\x1b[?6;17;8ta", {Key(0x1E, 'a')}},
+      {"\x1b[>6;17;8ta", {Key(0x1E, 'a')}},
+      {"\x1b[6;17;8 ta", {Key(0x1E, 'a')}},
+      {"\x1b[ta", {Key(0x1E, 'a')}},
+      {"\x1b[16ta", {Key(0x1E, 'a')}},   // a window operation
+      {"\x1b[1;5ta", {Key(0x1E, 'a')}},  // the form of a key with modifiers
+      {"\x1b[6;17;8" + std::string(60, '0') + "ta", {Key(0x1E, 'a')}},
+      {"\x1b[6;17\x03", {Key(0x2E, 0x03)}},  // broken off by a key
+      // Kitty graphics replies: G, keys, ';', the message.
+      {"\x1b_Gi=31,p=7;OK\x1b\\", {Kitty(31, true)}},
+      {"\x1b_Gp=7,i=0031;OK\x07", {Kitty(31, true)}},
+      {"\x1b_Gi=31;OKAY\x1b\\", {Kitty(31, false)}},
+      {"\x1b_Gi=31;\x1b\\", {Kitty(31, false)}},
+      {"\x1b_Gi=999999999;OK\x1b\\", {Kitty(999999999, true)}},
+      {"\x1b_Gi=1234567890;OK\x1b\\a", {Key(0x1E, 'a')}},
+      {"\x1b_Gi=3x;OK\x1b\\a", {Key(0x1E, 'a')}},
+      {"\x1b_Gi=;OK\x1b\\a", {Key(0x1E, 'a')}},
+      {"\x1b_GI=31;OK\x1b\\a", {Key(0x1E, 'a')}},  // no i=
+      {"\x1b_Gi=31\x1b\\a", {Key(0x1E, 'a')}},     // no message
+      {"\x1b_gi=31;OK\x1b\\a", {Key(0x1E, 'a')}},
+      {"\x1bPGi=31;OK\x1b\\a", {Key(0x1E, 'a')}},  // a DCS string
+      {"\x1b]Gi=31;OK\x1b\\a", {Key(0x1E, 'a')}},  // an OSC string
+      {"\x1b_Gi=31;" + std::string(600, 'O') + "\x1b\\a", {Key(0x1E, 'a')}},
+      {"\x1b_Gi=31;OK\x1b[A", {Kitty(31, true), Key(0x48, 0)}},  // ended by a lone ESC
   };
   return cases;
 }
@@ -223,9 +298,20 @@ const std::vector<Case>& Replies() {
       {"\x1b]4;1;rgb:cc/04/03\x1b\\", {Palette(1, "rgb:cc/04/03")}},
       {"\x1b[?2026;2$y", {Synchronized(true)}},
       {"\x1b[?62;c", {Attributes()}},
-      {"\x1b[?0u", {}},            // keyboard protocol flags
-      {"\x1b_Gi=1;OK\x1b\\", {}},  // APC: graphics protocol
-      {"\x1b_Gi=1;OK\x07", {}},
+      {"\x1b[?0u", {}},  // keyboard protocol flags
+      {"\x1b_Gi=1;OK\x07", {Kitty(1, true)}},
+      {"\x1b_Gi=31;ENOENT:No such image\x1b\\", {Kitty(31, false)}},
+      // What terminals that draw images answer to the graphics and size queries (at 80 x 30,
+      // Konsole at 99 x 34). xterm -ti vt340 answers the window reports only where its
+      // allowWindowOps resource is set.
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;540;720t\x1b[?62;c",
+       {Kitty(31, true), Cell(9, 18), TextArea(720, 540), Attributes(false)}},  // kitty
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[4;578;792t\x1b[?62;1;4c",
+       {Kitty(31, true), Cell(8, 17), TextArea(792, 578), Attributes(true)}},  // Konsole
+      {"\x1b[6;19;10t\x1b[4;570;800t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+       {Cell(10, 19), TextArea(800, 570), Attributes(true)}},   // mlterm
+      {"\x1b[?63;1;2;4;6;9;15;16;22;28c", {Attributes(true)}},  // xterm -ti vt340
+      {"\x1b[6;13;6t\x1b[4;390;480t", {Cell(6, 13), TextArea(480, 390)}},
       // tmux and screen.
       {"\x1b[?1;2c", {Attributes()}},
       {"\x1b[>84;0;0c", {}},
@@ -253,7 +339,7 @@ void ExpectSameForEverySplit(const std::string& bytes) {
   }
 }
 
-TEST(TerminalKeyDecoder, RepliesAreNeverKeysWholeOrByteByByteBetweenKeys) {
+TEST(TerminalKeyDecoder, RepliesAreNeverKeysWholeSplitOrByteByByteBetweenKeys) {
   for (const Case& reply : Replies()) {
     const std::string bytes = "a" + reply.bytes + "b";
     std::vector<TerminalInput> expected = {Key(0x1E, 'a')};
@@ -265,13 +351,14 @@ TEST(TerminalKeyDecoder, RepliesAreNeverKeysWholeOrByteByByteBetweenKeys) {
     for (const char byte : bytes) decoder.Feed(std::string(1, byte), out);
     EXPECT_EQ(out, expected) << Printable(bytes);
     EXPECT_FALSE(decoder.Pending()) << Printable(bytes);
+    ExpectSameForEverySplit(bytes);
   }
 }
 
 TEST(TerminalKeyDecoder, AReplyLeftUnfinishedWhenTheTimeRunsOutGivesNoKey) {
   // The last reply of a terminal that ends strings with a lone ESC, and replies cut off.
   for (const std::string bytes : {"\x1b]4;15;rgb:ffff/ffff/ffff\x1b", "\x1b]11;rgb:ff", "\x1bP1$r0",
-                                  "\x1b[?64;1", "\x1b_Gi=1"}) {
+                                  "\x1b[?64;1", "\x1b_Gi=1", "\x1b_Gi=31;OK\x1b", "\x1b[6;17;8"}) {
     KeyDecoder decoder;
     std::vector<TerminalInput> out;
     decoder.Feed(bytes, out);

@@ -1,6 +1,6 @@
 // The start-up probe against a played terminal on a socket: the colour mode it chooses from
-// the answers (palette mode only where the palette change was read back), and the probe entry
-// put back on every way out of it.
+// the answers (palette mode only where the palette change was read back), the probe entry put
+// back on every way out of it, and the way of drawing the dots.
 #include "host/terminal/terminal_probe.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ struct ProbeResult {
 
 // Runs the probe with `terminal` answering once the last query came (or never, if empty).
 ProbeResult Probe(const std::optional<TerminalAnswers>& terminal, const char* colorterm,
-                  int timeout_ms = 5000, bool signal_waiting = false) {
+                  int timeout_ms = 5000, bool signal_waiting = false,
+                  TerminalDevice::Size size = {80, 30}) {
   ProbeResult result;
   int tty[2], signals[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, tty) != 0 || pipe(signals) != 0) return result;
@@ -50,7 +51,7 @@ ProbeResult Probe(const std::optional<TerminalAnswers>& terminal, const char* co
   });
   KeyDecoder decoder;
   std::vector<BiosKeystroke> typed;
-  result.features = ProbeTerminal(tty[0], signals[0], timeout_ms, colorterm, decoder, typed);
+  result.features = ProbeTerminal(tty[0], signals[0], timeout_ms, colorterm, size, decoder, typed);
   EXPECT_TRUE(typed.empty());  // the answers are no keys
   close(tty[0]);
   player.join();
@@ -118,10 +119,93 @@ TEST(TerminalProbe, TheChangeAndItsReadBackComeBeforeTheLastQuery) {
   EXPECT_LT(q.find("\x1b]4;15;?"), change);  // after every entry was asked for
 }
 
+constexpr GraphicsMode kKitty = GraphicsMode::kKitty, kSixel = GraphicsMode::kSixel,
+                       kBraille = GraphicsMode::kBraille;
+
+// Played terminals like those that draw images, and others; each answers in the one round trip.
+// The sizes are as those terminals gave them at 80 x 30 (Konsole at 99 x 34).
+TEST(TerminalProbe, TheDotsAreAnImageWhereTheTerminalDrawsOneAndTellsItsCellSize) {
+  const struct {
+    const char* terminal;
+    std::string kitty;  // its answer to the kitty graphics query
+    bool sixel;
+    PixelReports pixels;
+    TerminalDevice::Size size;  // as the terminal device tells it
+    GraphicsChoice chosen;
+  } cases[] = {
+      {"kitty", "OK", false, {{9, 18}, 720, 540}, {80, 30, 720, 540}, {kKitty, {9, 18}}},
+      {"Konsole: both", "OK", true, {{8, 17}, 792, 578}, {99, 34, 798, 584}, {kKitty, {8, 17}}},
+      {"mlterm", "", true, {{10, 19}, 800, 570}, {80, 30, 800, 570}, {kSixel, {10, 19}}},
+      // xterm answers no window report unless its allowWindowOps is set; its device tells the
+      // size with its border.
+      {"xterm -ti vt340", "", true, {}, {80, 30, 484, 394}, {kSixel, {6, 13}}},
+      {"xterm -ti vt340, reports", "", true, {{6, 13}, 480, 390}, {80, 30}, {kSixel, {6, 13}}},
+      {"sixel, the area's report", "", true, {{}, 805, 575}, {80, 30}, {kSixel, {10, 19}}},
+      {"sixel, no size in cells", "", true, {{}, 800, 570}, {}, {kBraille, {}}},
+      {"sixel, no sizes", "", true, {}, {80, 30}, {kBraille, {}}},
+      {"kitty graphics, no sizes", "OK", false, {}, {80, 30}, {kBraille, {}}},
+      {"kitty refused, sixel", "EINVAL:bad format", true, {{8, 16}}, {80, 30}, {kSixel, {8, 16}}},
+      {"sizes but no images", "", false, {{7, 14}, 560, 420}, {80, 30}, {kBraille, {7, 14}}},
+  };
+  for (const auto& c : cases) {
+    TerminalAnswers terminal;
+    terminal.kitty = c.kitty;
+    terminal.sixel = c.sixel;
+    terminal.pixels = c.pixels;
+    const ProbeResult result = Probe(terminal, nullptr, 5000, false, c.size);
+    EXPECT_EQ(result.features.graphics, c.chosen.mode) << c.terminal;
+    EXPECT_EQ(result.features.cell, c.chosen.cell) << c.terminal;
+    EXPECT_EQ(result.features.colour_mode, ColourMode::kPalette) << c.terminal;
+  }
+  // A multiplexer answers the device attributes itself and passes nothing else on.
+  TerminalAnswers multiplexer;
+  multiplexer.palette = false;
+  const ProbeResult tmux = Probe(multiplexer, nullptr);
+  EXPECT_EQ(tmux.features.graphics, kBraille);
+  EXPECT_FALSE(tmux.features.cell.Known());
+  // The queries that draw images and tell sizes come before the one that ends the wait.
+  EXPECT_NE(tmux.queries.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
+  EXPECT_NE(tmux.queries.find(CellSizeQuery()), std::string::npos);
+  EXPECT_EQ(CellSizeQuery(), "\x1b[16t\x1b[14t");
+  // What a terminal prints of a query it does not know is erased before the last query: the
+  // cursor saved at the start, put back and the rest of its line erased.
+  EXPECT_EQ(tmux.queries.rfind("\0337\x1b]4;0;?", 0), 0u);
+  const std::string last = "\0338\x1b[K\x1b[c";
+  EXPECT_EQ(tmux.queries.substr(tmux.queries.size() - last.size()), last);
+}
+
+TEST(TerminalProbe, ChoosesTheGraphicsFromTheAnswersAndTheCellSize) {
+  const struct {
+    const char* answers;
+    GraphicsAnswers heard;
+    TerminalDevice::Size size;
+    GraphicsChoice chosen;
+  } cases[] = {
+      {"kitty and sixel", {true, true, {{9, 18}}}, {80, 30}, {kKitty, {9, 18}}},
+      {"sixel", {false, true, {{9, 18}}}, {80, 30}, {kSixel, {9, 18}}},
+      {"neither", {false, false, {{9, 18}}}, {80, 30}, {kBraille, {9, 18}}},
+      // The cell's own report wins over the text area's, and that over the device's.
+      {"every size", {true, false, {{9, 18}, 1000, 1000}}, {80, 30, 1600, 1200}, {kKitty, {9, 18}}},
+      {"area report", {true, false, {{}, 805, 575}}, {80, 30, 1600, 1200}, {kKitty, {10, 19}}},
+      {"the device's size", {true, false, {}}, {80, 30, 805, 575}, {kKitty, {10, 19}}},
+      {"a cell reported 0 x 0", {false, true, {{0, 0}, 640, 480}}, {80, 30}, {kSixel, {8, 16}}},
+      {"area 0 x 0", {false, true, {{0, 0}, 0, 0}}, {80, 30, 640, 480}, {kSixel, {8, 16}}},
+      {"a cell half reported", {false, true, {{8, 0}}}, {80, 30}, {}},
+      {"columns unknown", {true, false, {{}, 805, 575}}, {0, 30, 805, 575}, {}},
+      {"rows unknown", {true, false, {{}, 805, 575}}, {80, 0, 805, 575}, {}},
+      {"an area narrower than its columns", {true, false, {{}, 79, 575}}, {80, 30}, {}},
+      {"no size", {true, true, {}}, {80, 30}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseGraphics(c.heard, c.size), c.chosen) << c.answers;
+  }
+}
+
 // However the probe ends, the entry it changed is put back.
 TEST(TerminalProbe, TheEntryIsPutBackWhenNoAnswerComesOrASignalWaits) {
   const ProbeResult silent = Probe(std::nullopt, nullptr, 200);
   EXPECT_EQ(silent.features.colour_mode, ColourMode::kCube256);
+  EXPECT_EQ(silent.features.graphics, GraphicsMode::kBraille);
   EXPECT_EQ(silent.after, kEntryReset);
   const ProbeResult signalled = Probe(TerminalAnswers{}, nullptr, 5000, true);
   EXPECT_EQ(signalled.after, kEntryReset);

@@ -44,6 +44,9 @@ struct PtyOptions {
   bool background_job = false;        // the job is not the terminal's foreground job
   int reply_delay_ms = 0;             // how long the terminal takes to answer
   int columns = 80, rows = 30;
+  std::string kitty;    // the answer to the kitty graphics query; none if empty
+  bool sixel = false;   // 4 among the device attributes
+  PixelReports pixels;  // the answers to the pixel size queries
 };
 
 class PtyRun {
@@ -229,6 +232,9 @@ class PtyRun {
     terminal.change = options_.palette_change;
     terminal.background = options_.background;
     terminal.reply_end = options_.reply_end;
+    terminal.kitty = options_.kitty;
+    terminal.sixel = options_.sixel;
+    terminal.pixels = options_.pixels;
     Send(::Answer(Output(), terminal));
   }
 
@@ -674,13 +680,29 @@ TEST(TerminalPty, SettingsAndTheLocale) {
       EXPECT_NE(run.Output().find("\x1b]104;15\x1b\\"), std::string::npos) << m.setting;
     }
   }
+  // Each way of drawing the dots can be forced; the intro plays and ends as ever.
+  for (const char* setting :
+       {"ADINTRO_GRAPHICS=kitty", "ADINTRO_GRAPHICS=sixel", "ADINTRO_GRAPHICS=braille"}) {
+    PtyOptions options;
+    options.environment = {setting};
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("\x1b[?2026l")) << setting;
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0) << setting;
+  }
   // A bad value and a terminal without cursor addressing: one line, nothing else sent.
   const struct {
     const char* setting;
     int exit_code;
     const char* says;
-  } refusals[] = {{"ADINTRO_COLOURS=16\x1b]0;pwned\x07", 2, "ADINTRO_COLOURS"},
-                  {"TERM=dumb", 1, "TERM=dumb"}};
+  } refusals[] = {
+      {"ADINTRO_COLOURS=16\x1b]0;pwned\x07", 2,
+       "adintro: ADINTRO_COLOURS must be palette, 24bit or 256, not \"16\\x1b]0;pwned\\x07\"\r\n"},
+      {"ADINTRO_GRAPHICS=png\x1b]0;pwned\x07", 2,
+       "adintro: ADINTRO_GRAPHICS must be kitty, sixel or braille, not "
+       "\"png\\x1b]0;pwned\\x07\"\r\n"},
+      {"ADINTRO_GRAPHICS=Kitty", 2, "ADINTRO_GRAPHICS must be kitty, sixel or braille"},
+      {"TERM=dumb", 1, "TERM=dumb"}};
   for (const auto& r : refusals) {
     PtyOptions options;
     options.environment = {r.setting};
@@ -722,3 +744,99 @@ TEST(TerminalPty, WithoutATerminalOrADisplayItSaysSoInOneLineAndExitsWith1) {
 }
 
 }  // namespace
+
+// The width and height in a kitty transmission's PNG: its IHDR lies in the first 24 bytes, the
+// first 32 characters of the payload.
+std::pair<int, int> KittyImageSize(const std::string& out, size_t transmission) {
+  const size_t payload = out.find(';', transmission) + 1;
+  const std::string_view alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (size_t i = payload; i < payload + 32 && i < out.size(); ++i) {
+    bits = bits << 6 | uint32_t(alphabet.find(out[i]));
+    if ((count += 6) >= 8) bytes.push_back(uint8_t(bits >> (count -= 8)));
+  }
+  if (bytes.size() < 24) return {0, 0};
+  auto at = [&](size_t i) {
+    return int(bytes[i]) << 24 | int(bytes[i + 1]) << 16 | int(bytes[i + 2]) << 8 | bytes[i + 3];
+  };
+  return {at(16), at(20)};
+}
+
+// The strip's image in a terminal with kitty's graphics protocol: on the strip's first cell,
+// the terminal's pixels of its cells; after a resize the cell's size is asked again and the
+// image placed anew at the size answered; the pause and the end take it off the terminal.
+TEST(TerminalPty, TheKittyImageFollowsResizesAndGoesOnEveryWayOut) {
+  PtyOptions options;
+  options.kitty = "OK";
+  options.pixels.cell = {9, 18};
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b_Ga=T"));
+  const size_t first = run.Output().find("\x1b_Ga=T");
+  EXPECT_EQ(run.Output().rfind("\x1b[22;1H", first), first - 7);
+  EXPECT_EQ(KittyImageSize(run.Output(), first), std::make_pair(720, 162));
+
+  const size_t resized = run.Output().size();
+  run.Resize(100, 40);
+  ASSERT_TRUE(run.WaitFor("\x1b[16t\x1b[14t", resized));
+  const size_t asked = run.Output().size();
+  run.Send("\x1b[6;20;10t");
+  ASSERT_TRUE(run.WaitUntil([&] {
+    const size_t at = run.Output().find("\x1b[27;11H\x1b_Ga=T", asked);
+    return at != std::string::npos && KittyImageSize(run.Output(), at + 8).first == 800;
+  }));
+  const size_t placed = run.Output().find("\x1b[27;11H\x1b_Ga=T", asked) + 8;
+  EXPECT_EQ(KittyImageSize(run.Output(), placed), std::make_pair(800, 180));
+
+  const size_t before_pause = run.Output().size();
+  run.Resize(60, 20);
+  ASSERT_TRUE(run.WaitFor("enlarge", before_pause));
+  const size_t erase = run.Output().find("\x1b_Ga=d,d=I,i=", before_pause);
+  EXPECT_LT(erase, run.Output().find("enlarge", before_pause));
+
+  run.Resize(80, 30);
+  run.Send("\x1b");
+  EXPECT_EQ(run.Finish(), 0);
+  const std::string& out = run.Output();
+  const size_t last_image = out.rfind("\x1b_Ga=T");
+  const size_t deleted = out.find("\x1b_Ga=d,d=I,i=", last_image);
+  ASSERT_NE(deleted, std::string::npos);
+  EXPECT_LT(deleted, out.find("\x1b[?1049l", last_image));
+}
+
+// A sixel image that reaches the terminal's last row scrolls the screen, so sixel needs a row
+// below the grid; a terminal that says nothing of images, or a forced braille, gets braille.
+TEST(TerminalPty, TheStripIsAnImageOnlyWhereTheTerminalCanShowIt) {
+  const struct {
+    bool sixel;
+    std::string kitty, forced;
+    int rows;
+    bool image;
+  } cases[] = {
+      {true, "", "", 32, true},
+      {true, "", "", 30, false},
+      {false, "", "", 32, false},
+      {false, "OK", "braille", 32, false},
+      {false, "ENOTSUPPORTED:", "", 32, false},
+  };
+  for (const auto& c : cases) {
+    PtyOptions options;
+    options.sixel = c.sixel;
+    options.kitty = c.kitty;
+    options.pixels.cell = {10, 20};
+    options.rows = c.rows;
+    if (!c.forced.empty()) options.environment = {"ADINTRO_GRAPHICS=" + c.forced};
+    PtyRun run(options);
+    // The first frames, with the picture's first characters and the fades' first steps.
+    ASSERT_TRUE(run.WaitFor("\x1b[?1049h"));
+    sleep(1);
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0);
+    const bool image = run.Output().find("\x1bP0;1;0q") != std::string::npos ||
+                       run.Output().find("\x1b_Ga=T") != std::string::npos;
+    EXPECT_EQ(image, c.image) << "sixel " << c.sixel << ", kitty " << c.kitty << ", forced "
+                              << c.forced << ", " << c.rows << " rows";
+  }
+}

@@ -63,6 +63,10 @@ std::string AdintroHelpText() {
          "  ADINTRO_FULLSCREEN=1          start the window fullscreen\n"
          "  ADINTRO_COLOURS=palette|24bit|256\n"
          "                                force the terminal's colour mode\n"
+         "  ADINTRO_GRAPHICS=kitty|sixel|braille\n"
+         "                                force how the terminal draws the dots: as an image\n"
+         "                                (kitty graphics protocol or sixel) or as braille;\n"
+         "                                unset, images where the terminal draws them\n"
          "  ADINTRO_END_AFTER=SECONDS     end as if Esc was pressed that many seconds\n"
          "                                after the start, 1 to 86400, for callers who may\n"
          "                                never press a key (a paused terminal's time\n"
@@ -71,6 +75,6 @@ std::string AdintroHelpText() {
          "Exit status: 0; 255 after Ctrl-Break or a stop (Ctrl-C twice, SIGINT, SIGTERM,\n"
          "SIGHUP, the window closed, Esc or Ctrl-C while a too small terminal waits); 1\n"
          "when a forced window can't open or there is no terminal (or TERM=dumb); 2 for a\n"
-         "bad ADINTRO_HOST, ADINTRO_COLOURS or ADINTRO_END_AFTER; the system's error number\n"
-         "when the closing text can't be written.\n";
+         "bad ADINTRO_HOST, ADINTRO_COLOURS, ADINTRO_GRAPHICS or ADINTRO_END_AFTER; the\n"
+         "system's error number when the closing text can't be written.\n";
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "host/terminal/pixel_words.h"
 #include "pc/cp437.h"
 #include "pc/font.h"
 #include "pc/machine.h"
@@ -57,7 +58,6 @@ class GlyphTable {
 
 // Eight pixels are read as one 64-bit word, the leftmost in the lowest byte.
 static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kEveryByte = 0x0101010101010101;
 
 // Bit 0 of each byte set where that pixel (a colour index 0 to 15) is lit.
 uint64_t LitBytes(uint64_t eight) {
@@ -92,7 +92,7 @@ Cell ClassifyCell(const uint8_t* pixels, int row, int column) {
   uint64_t rows[pc::kCellHeight];
   uint8_t colour = 0;
   for (int y = 0; y < pc::kCellHeight; ++y) {
-    std::memcpy(&rows[y], top + y * pc::kScreenWidth, 8);
+    rows[y] = LoadEightPixels(top + y * pc::kScreenWidth);
     rows[y] &= kEveryByte * 0x0F;
     lit[size_t(y)] = LitPixels(rows[y]);
     if (colour == 0 && lit[size_t(y)])

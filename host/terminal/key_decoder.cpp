@@ -1,5 +1,6 @@
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "pc/cp437.h"
@@ -111,8 +112,12 @@ BiosKeystroke KeyForByte(uint8_t byte) {
   return KeystrokeForCharacter(byte);
 }
 
+// A number of more than five digits, larger than any a reply of ours has.
+constexpr int kTooLarge = 100000;
+
 // The numeric parameters of a control sequence, split at ';'; of a parameter with
-// sub-parameters ("5:1") only the first counts. An empty parameter is -1.
+// sub-parameters ("5:1") only the first counts. An empty parameter is -1, one of more than
+// five digits kTooLarge.
 std::vector<int> Parameters(std::string_view text) {
   std::vector<int> numbers(1, -1);
   bool in_sub_parameter = false;
@@ -125,7 +130,7 @@ std::vector<int> Parameters(std::string_view text) {
     } else if (c >= '0' && c <= '9' && !in_sub_parameter) {
       int& n = numbers.back();
       n = n < 0 ? 0 : n;
-      if (n < 10000) n = n * 10 + (c - '0');
+      n = n < 10000 ? n * 10 + (c - '0') : kTooLarge;
     }
   }
   return numbers;
@@ -142,6 +147,36 @@ bool IsPositionReport(const std::vector<int>& numbers) {
   return numbers[0] != 1 || numbers[1] < 2 || numbers[1] > 16;
 }
 
+// The primary device attributes: the terminal's class, then its attributes. From the VT220's
+// class (62) on, 4 is sixel graphics; a VT100 or VT132 reply (1, 4, 6) has other fields.
+bool HasSixel(const std::vector<int>& numbers) {
+  return numbers[0] >= 62 && std::find(numbers.begin() + 1, numbers.end(), 4) != numbers.end();
+}
+
+constexpr struct {
+  int number;
+  TerminalInput::Kind kind;
+} kWindowReports[] = {
+    {4, TerminalInput::Kind::kTextAreaSize},
+    {6, TerminalInput::Kind::kCellSize},
+};
+
+// A window report, CSI n ; height ; width t, with the sizes in pixels of the text area (4) or
+// of a cell (6). Other reports, and these with a number missing, too long or too many, are
+// dropped.
+void InterpretWindowReport(const std::vector<int>& numbers, std::vector<TerminalInput>& out) {
+  if (numbers.size() != 3) return;
+  for (const int n : numbers) {
+    if (n < 0 || n >= kTooLarge) return;
+  }
+  for (const auto& report : kWindowReports) {
+    if (report.number != numbers[0]) continue;
+    Emit(report.kind, out);
+    out.back().height = numbers[1];
+    out.back().width = numbers[2];
+  }
+}
+
 void InterpretCsi(std::string_view parameters, std::string_view intermediates, char final,
                   std::vector<TerminalInput>& out) {
   const char marker = parameters.empty() ? 0 : parameters[0];
@@ -149,6 +184,7 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
     const std::vector<int> numbers = Parameters(parameters.substr(1));
     if (intermediates.empty() && final == 'c') {
       Emit(TerminalInput::Kind::kDeviceAttributes, out);
+      out.back().supported = HasSixel(numbers);
     } else if (intermediates == "$" && final == 'y' && ParameterOr(numbers, 0, 0) == 2026) {
       const int state = ParameterOr(numbers, 1, 0);
       Emit(TerminalInput::Kind::kSynchronizedOutput, out);
@@ -158,6 +194,11 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
   }
   if (!intermediates.empty() || (marker >= '<' && marker <= '?')) return;
   const std::vector<int> numbers = Parameters(parameters);
+  // Window reports and window operations end in t: none is a key, whatever its parameters.
+  if (final == 't') {
+    InterpretWindowReport(numbers, out);
+    return;
+  }
   const int modifiers = ParameterOr(numbers, 1, 1);
   if (final == 'R' && IsPositionReport(numbers)) return;
   if (final == '~') {
@@ -178,14 +219,23 @@ void InterpretSs3(std::string_view parameters, char final, std::vector<TerminalI
   }
 }
 
-// A number of up to four digits at the start of `text`, then ';'; -1 when there is none.
-int LeadingNumber(std::string_view& text) {
+// The value of `digits`, 1 to `most` decimal digits (at most 9); -1 if it is not that.
+int Number(std::string_view digits, size_t most) {
+  if (digits.empty() || digits.size() > most) return -1;
   int n = 0;
-  size_t i = 0;
-  while (i < text.size() && i < 4 && text[i] >= '0' && text[i] <= '9')
-    n = n * 10 + (text[i++] - '0');
-  if (i == 0 || i >= text.size() || text[i] != ';') return -1;
-  text.remove_prefix(i + 1);
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// A number of up to four digits at the start of `text`, then ';', which are taken off; -1
+// when there is none.
+int LeadingNumber(std::string_view& text) {
+  const size_t end = text.find(';');
+  const int n = end == std::string_view::npos ? -1 : Number(text.substr(0, end), 4);
+  if (n >= 0) text.remove_prefix(end + 1);
   return n;
 }
 
@@ -204,6 +254,29 @@ void InterpretOsc(std::string_view text, std::vector<TerminalInput>& out) {
   Emit(TerminalInput::Kind::kPaletteColour, out);
   out.back().index = index;
   out.back().colour = std::string(text);
+}
+
+// The body of an APC string: a kitty graphics reply is G, its keys (key=value, split at ','),
+// ';' and the message. Of the keys only the image's i= counts; a reply without it, or with one
+// that is no number of up to nine digits, is dropped.
+void InterpretApc(std::string_view text, std::vector<TerminalInput>& out) {
+  if (text.empty() || text[0] != 'G') return;
+  const size_t semicolon = text.find(';');
+  if (semicolon == std::string_view::npos) return;
+  std::string_view keys = text.substr(1, semicolon - 1);
+  int image = -1;
+  while (!keys.empty()) {
+    const size_t comma = keys.find(',');
+    const std::string_view key = keys.substr(0, comma);
+    keys.remove_prefix(comma == std::string_view::npos ? keys.size() : comma + 1);
+    if (key.substr(0, 2) != "i=") continue;
+    image = Number(key.substr(2), 9);
+    if (image < 0) return;
+  }
+  if (image < 0) return;
+  Emit(TerminalInput::Kind::kKittyGraphics, out);
+  out.back().index = image;
+  out.back().supported = text.substr(semicolon + 1) == "OK";
 }
 
 bool IsParameterByte(uint8_t b) {
@@ -387,7 +460,8 @@ void KeyDecoder::StepControlSequence(uint8_t byte, std::vector<TerminalInput>& o
 }
 
 void KeyDecoder::EndString(std::vector<TerminalInput>& out) {
-  if (state_ == State::kOsc && !dropped_) InterpretOsc(body_, out);
+  if (!dropped_ && state_ == State::kOsc) InterpretOsc(body_, out);
+  if (!dropped_ && state_ == State::kOtherString && introducer_ == '_') InterpretApc(body_, out);
   Start(State::kGround);
 }
 

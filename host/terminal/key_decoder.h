@@ -3,9 +3,9 @@
 // modifiers) become character 0 and an IBM scan code, ESC and a key is Alt with that key.
 // The terminal's replies come out as replies or not at all, never as keys: OSC, DCS and APC
 // strings (ended by BEL, ESC \ or a lone ESC), control sequences with a private marker
-// (device attributes, mode reports) and cursor position reports. Malformed, unknown and
-// overlong sequences are dropped whole without holding up what follows. Bytes are decoded
-// one at a time, so the keys are the same however the input is split into reads.
+// (device attributes, mode reports), cursor position reports and window reports (final t).
+// Malformed, unknown and overlong sequences are dropped whole without holding up what follows.
+// Bytes are decoded one at a time, so the keys are the same however the input is split into reads.
 #pragma once
 
 #include <string>
@@ -19,14 +19,22 @@ struct TerminalInput {
     kKey,                 // `key`
     kPaletteColour,       // reply to an OSC 4 query: palette entry `index` is `colour`
     kSynchronizedOutput,  // reply to the mode 2026 query: `supported`
-    kDeviceAttributes,    // reply to the primary device attributes query
-    kBackgroundColour,    // reply to the OSC 11 query: the default background is `colour`
+    // Reply to the primary device attributes query: `supported` when the terminal draws sixel
+    // images (4 among the attributes of a VT220 or later).
+    kDeviceAttributes,
+    kBackgroundColour,  // reply to the OSC 11 query: the default background is `colour`
+    // Reply to a kitty graphics command about image `index` (its i=): `supported` when the
+    // message is OK.
+    kKittyGraphics,
+    kCellSize,      // reply to CSI 16 t: a character cell is `width` x `height` pixels
+    kTextAreaSize,  // reply to CSI 14 t: the text area is `width` x `height` pixels
   };
   Kind kind = Kind::kKey;
   BiosKeystroke key;
   int index = 0;
   std::string colour;  // as the terminal wrote it, e.g. "rgb:ffff/0000/0000"
   bool supported = false;
+  int width = 0, height = 0;  // as the terminal gave them: 0 to 99999
   bool operator==(const TerminalInput&) const = default;
 };
 

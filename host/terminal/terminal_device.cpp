@@ -65,7 +65,7 @@ void TerminalDevice::SetNonBlocking(bool on) {
 TerminalDevice::Size TerminalDevice::WindowSize() const {
   winsize w{};
   if (ioctl(fd_, TIOCGWINSZ, &w) != 0) return {};
-  return {w.ws_col, w.ws_row};
+  return {w.ws_col, w.ws_row, w.ws_xpixel, w.ws_ypixel};
 }
 
 bool TerminalDevice::InForeground() const {

@@ -44,6 +44,7 @@ class TerminalDevice {
 
   struct Size {
     int columns = 0, rows = 0;  // 0 when the terminal does not tell
+    int width = 0, height = 0;  // the text area in pixels, 0 when the terminal does not tell
   };
   Size WindowSize() const;
   // True when this process's group is the terminal's foreground group, so that it may set

@@ -19,8 +19,10 @@
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
 #include "host/posix/text_mode_console.h"
+#include "host/terminal/frame_log.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/strip_painter.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
@@ -100,6 +102,9 @@ class TerminalHost : public ProcessHost {
   void TakeView();
   void ReleaseView();
   void PlaceGrid();
+  void OnPixelReport(const TerminalInput& input);
+  void FollowCellSize();
+  void NoteWritten();
   std::string RestoreSequence() const;
   // Acts on a signal; returns true for a stop request.
   bool OnSignal(int signal_number);
@@ -126,6 +131,9 @@ class TerminalHost : public ProcessHost {
   int64_t pause_start_ = -1;  // when the pause began, on the steady clock; -1: none
   bool leave_ = false;        // Esc or Ctrl-C while paused
   std::string frame_;         // kept to spare an allocation per frame
+  PixelReports reports_;      // the terminal's answers to the size queries after a resize
+  FrameLog log_;
+  uint32_t frame_retrace_ = 0;  // the retrace of the frame whose rest waits; 0: none
 
   pollfd polled_[2] = {};        // the last poll: the signal pipe and the terminal
   bool escape_pending_ = false;  // the poll began with an escape sequence unfinished
@@ -201,6 +209,14 @@ bool TerminalHost::TakeSignals() {
 void TerminalHost::SendFrameRest() {
   output_.Ready();
   terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
+  NoteWritten();
+}
+
+// A frame is on the terminal once its last byte was written.
+void TerminalHost::NoteWritten() {
+  if (frame_retrace_ == 0 || output_.HasRest()) return;
+  log_.NoteFrame(frame_retrace_);
+  frame_retrace_ = 0;
 }
 
 // The rest of an escape sequence did not come in time: what came of it is keys (a lone ESC is
@@ -239,6 +255,7 @@ void TerminalHost::ReadKeys(bool& delivered) {
 // dropped: nothing of the intro is shown for them.
 void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
   for (const TerminalInput& input : inputs) {
+    OnPixelReport(input);
     if (input.kind != TerminalInput::Kind::kKey) continue;
     if (Paused()) {
       leave_ = leave_ || input.key.character == 0x1B || input.key.character == 0x03;
@@ -249,10 +266,42 @@ void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& deliv
   }
 }
 
+// The answers to the size queries sent after a resize: the strip's image is placed anew when
+// they change the cell's size.
+void TerminalHost::OnPixelReport(const TerminalInput& input) {
+  if (input.kind == TerminalInput::Kind::kCellSize) {
+    reports_.cell = {input.width, input.height};
+  } else if (input.kind == TerminalInput::Kind::kTextAreaSize) {
+    reports_.area_width = input.width;
+    reports_.area_height = input.height;
+  } else {
+    return;
+  }
+  const CellPixels cell = CellSize(reports_, tty_.WindowSize());
+  if (!cell.Known() || cell == features_.cell) return;
+  features_.cell = cell;
+  if (holding_) PlaceGrid();
+}
+
+// A new size may come with a new font size. A terminal that answered the size queries at the
+// start is asked again (its answers place the image anew); of the others, the terminal
+// device's pixels tell.
+void TerminalHost::FollowCellSize() {
+  if (features_.graphics == GraphicsMode::kBraille) return;
+  if (features_.reports_pixels) {
+    reports_ = {};
+    output_.WriteAlways(CellSizeQuery());
+  } else if (const CellPixels cell = CellSize({}, tty_.WindowSize()); cell.Known()) {
+    features_.cell = cell;
+  }
+}
+
 bool TerminalHost::OnSignal(int signal_number) {
   switch (signal_number) {
     case SIGWINCH:
-      if (holding_) PlaceGrid();
+      if (!holding_) return false;
+      FollowCellSize();
+      PlaceGrid();
       return false;
     case SIGTSTP:
       // Give the terminal back, stop, take it again when continued (an orphaned process
@@ -270,7 +319,7 @@ bool TerminalHost::OnSignal(int signal_number) {
   }
 }
 
-void TerminalHost::OnRetrace(uint32_t) {
+void TerminalHost::OnRetrace(uint32_t number) {
   if (!graphics_) {
     console_.Flush();
     return;
@@ -286,6 +335,8 @@ void TerminalHost::OnRetrace(uint32_t) {
   renderer_.Render(view, frame_);
   output_.WriteFrame(frame_);
   terminal_signals::SetFrameOpen(features_.synchronized_output && output_.FrameOpen());
+  frame_retrace_ = number;
+  NoteWritten();
   drawn_pixels_ = view.pixel_generation;
   drawn_palette_ = view.palette_generation;
   redraw_ = false;
@@ -340,11 +391,14 @@ void TerminalHost::ReleaseView() {
   terminal_signals::Disarm();
 }
 
-// Undoes what holding the view changed: the palette entries and the default background as
-// the terminal gave them (an entry it did not tell is reset to its default), colours and
-// cursor, the main screen.
+// Undoes what holding the view changed: the strip's image gone, the palette entries and the
+// default background as the terminal gave them (an entry it did not tell is reset to its
+// default), colours and cursor, the main screen.
 std::string TerminalHost::RestoreSequence() const {
   std::string s;
+  if (features_.graphics != GraphicsMode::kBraille) {
+    s += StripImageErase(features_.graphics) + "\x1b[2J";
+  }
   if (features_.colour_mode == ColourMode::kPalette) {
     for (int i = 0; i < 16; ++i) s += EntryRestore(i, features_.palette[size_t(i)]);
     if (!features_.background.empty()) s += "\x1b]11;" + features_.background + "\x1b\\";
@@ -361,10 +415,16 @@ void TerminalHost::PlaceGrid() {
   redraw_ = true;
   if (!too_small_) {
     const GridOrigin origin = CentredGrid(size.columns, size.rows);
+    const CellPixels cell = features_.cell;
+    const GraphicsMode strip =
+        StripMode(features_.graphics, cell, origin.top + pc::kGraphicsRows - 1, size.rows);
+    renderer_.SetStripImage(strip, cell);
     renderer_.Place(origin.top, origin.left);
+    log_.NoteStrip(strip, cell);
     return;
   }
-  output_.WriteAlways("\x1b[0m\x1b[2J\x1b[H" + SizeRequest(size.columns, size.rows));
+  output_.WriteAlways(StripImageErase(features_.graphics) + "\x1b[0m\x1b[2J\x1b[H" +
+                      SizeRequest(size.columns, size.rows));
 }
 
 }  // namespace
@@ -395,9 +455,14 @@ int RunInTerminal(const std::string& command_line) {
     tty.EnterRawMode();
     terminal_signals::Arm(tty.fd(), tty.SavedModes(), ProbeEntryReset(), "");
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
-                             std::getenv("COLORTERM"), decoder, typed);
+                             std::getenv("COLORTERM"), tty.WindowSize(), decoder, typed);
   }
   if (settings.colours) features.colour_mode = *settings.colours;
+  if (settings.graphics) features.graphics = *settings.graphics;
+  // A forced image where the terminal told no cell size: a screen pixel to a terminal pixel.
+  if (features.graphics != GraphicsMode::kBraille && !features.cell.Known()) {
+    features.cell = {pc::kCellWidth, pc::kCellHeight};
+  }
   TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
   const int code = RunIntro(host, command_line);
   host.Finish();

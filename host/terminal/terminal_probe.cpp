@@ -21,12 +21,18 @@ bool IsProbeColour(std::string_view reported) {
   return IsColour(reported, kProbeColour[0], kProbeColour[1], kProbeColour[2]);
 }
 
+// The image id of the kitty graphics query, for telling its answer from others'.
+constexpr int kKittyQueryImage = 31;
+
 std::string Query(int entry) {
   return "\x1b]4;" + std::to_string(entry) + ";?\a";
 }
 
 std::string Queries() {
-  std::string q;
+  // The cursor is saved first and put back before the last query, with the rest of its line
+  // erased: whatever a terminal shows of a query it does not know (rxvt-unicode and zutty print
+  // an APC string's text, zutty the final of DECRQM) is gone before the intro starts.
+  std::string q = "\0337";  // ESC 7: save the cursor
   // BEL ends the OSC queries: every terminal that answers them knows that form, and some
   // answer a query ended by ESC \ with a reply ended by a lone ESC.
   for (int i = 0; i < 16; ++i) q += Query(i);
@@ -39,7 +45,12 @@ std::string Queries() {
   q += Query(kProbeEntry);
   q += "\x1b]11;?\a";   // the default background
   q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
-  q += "\x1b[c";        // primary device attributes
+  // A query (a=q) of a 1 x 1 image sent in the command (t=d) as 24-bit RGB: a terminal that
+  // knows the protocol answers OK and draws nothing; most others drop the APC string.
+  q += "\x1b_Gi=" + std::to_string(kKittyQueryImage) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  q += CellSizeQuery();
+  q += "\0338\x1b[K";  // ESC 8: put it back; erase to the end of the line
+  q += "\x1b[c";       // primary device attributes
   return q;
 }
 
@@ -84,9 +95,36 @@ std::string ProbeEntryReset() {
   return EntryRestore(kProbeEntry, "");
 }
 
+std::string CellSizeQuery() {
+  return "\x1b[16t\x1b[14t";
+}
+
+CellPixels CellSize(const PixelReports& reports, const TerminalDevice::Size& size) {
+  if (reports.cell.Known()) return reports.cell;
+  if (size.columns <= 0 || size.rows <= 0) return {};
+  const bool reported = reports.area_width > 0 && reports.area_height > 0;
+  const int width = reported ? reports.area_width : size.width;
+  const int height = reported ? reports.area_height : size.height;
+  // Rounded down: a border or padding is no part of a cell.
+  const CellPixels divided = {width / size.columns, height / size.rows};
+  return divided.Known() ? divided : CellPixels{};
+}
+
+GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevice::Size& size) {
+  GraphicsChoice choice;
+  choice.cell = CellSize(answers.pixels, size);
+  if (!choice.cell.Known()) return choice;
+  choice.mode = answers.kitty   ? GraphicsMode::kKitty
+                : answers.sixel ? GraphicsMode::kSixel
+                                : GraphicsMode::kBraille;
+  return choice;
+}
+
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               KeyDecoder& decoder, std::vector<BiosKeystroke>& typed) {
+                               const TerminalDevice::Size& size, KeyDecoder& decoder,
+                               std::vector<BiosKeystroke>& typed) {
   TerminalFeatures features;
+  GraphicsAnswers graphics;
   std::bitset<16> answered;
   bool change_shown = false;  // the probe entry's second answer was the probe colour
   const std::string queries = Queries();
@@ -127,7 +165,20 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
         case TerminalInput::Kind::kSynchronizedOutput:
           features.synchronized_output = input.supported;
           break;
+        case TerminalInput::Kind::kKittyGraphics:
+          if (input.index == kKittyQueryImage) graphics.kitty = input.supported;
+          break;
+        case TerminalInput::Kind::kCellSize:
+          graphics.pixels.cell = {input.width, input.height};
+          features.reports_pixels = true;
+          break;
+        case TerminalInput::Kind::kTextAreaSize:
+          graphics.pixels.area_width = input.width;
+          graphics.pixels.area_height = input.height;
+          features.reports_pixels = true;
+          break;
         case TerminalInput::Kind::kDeviceAttributes:
+          graphics.sixel = input.supported;
           done = true;
           break;
       }
@@ -147,5 +198,8 @@ TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char
   } else if (answered.all() || colours == "truecolor" || colours == "24bit") {
     features.colour_mode = ColourMode::kTrueColour;
   }
+  const GraphicsChoice choice = ChooseGraphics(graphics, size);
+  features.graphics = choice.mode;
+  features.cell = choice.cell;
   return features;
 }

@@ -1,9 +1,12 @@
 // What the terminal can do, asked once at the start: its palette entries 0 to 15 (OSC 4
 // queries), whether a change of the palette takes effect (entry 1 set to a probe colour and
 // queried again), its default background (OSC 11), synchronized output (the DECRQM query for
-// mode 2026), and last the primary device attributes, which nearly every terminal answers after
-// the others, so that its answer ends the wait. Multiplexers may answer that one without passing
-// the others on. All of it is one round trip; the probe entry is put back before it returns.
+// mode 2026), whether it draws images with the kitty graphics protocol (a query that draws
+// nothing), a cell's size and the text area's in pixels (CSI 16 t, CSI 14 t), and last the
+// primary device attributes (4 among them: sixel images), which nearly every terminal answers
+// after the others, so that its answer ends the wait. Multiplexers may answer that one without
+// passing the others on. All of it is one round trip; the probe entry is put back before it
+// returns.
 #pragma once
 
 #include <array>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "host/common/ibm_keys.h"
+#include "host/terminal/graphics_mode.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_renderer.h"
 
 struct TerminalFeatures {
@@ -23,7 +28,42 @@ struct TerminalFeatures {
   // showed the probe colour, so that the entry is reset to its default when the host leaves.
   std::array<std::string, 16> palette;
   std::string background;  // the default background as it gave it, or empty
+  GraphicsMode graphics = GraphicsMode::kBraille;
+  CellPixels cell;  // also in braille mode where the terminal told it; unknown where not
+  bool reports_pixels = false;  // it answered CSI 16 t or CSI 14 t, so it will again
 };
+
+// What a terminal reported of its size in pixels, 0 where it did not: a cell (CSI 16 t) and
+// the text area (CSI 14 t).
+struct PixelReports {
+  CellPixels cell;
+  int area_width = 0, area_height = 0;
+};
+
+// What the probe heard that decides the way of drawing the dots.
+struct GraphicsAnswers {
+  bool kitty = false;  // the kitty graphics query was answered OK
+  bool sixel = false;  // the device attributes had 4
+  PixelReports pixels;
+};
+
+struct GraphicsChoice {
+  GraphicsMode mode = GraphicsMode::kBraille;
+  CellPixels cell;
+  bool operator==(const GraphicsChoice&) const = default;
+};
+
+// A cell's size: the cell size report where it gave one, else the text area (its report, else
+// the size in pixels the terminal device tells, as xterm sets it also where it answers no
+// report) divided by the terminal's size in cells, else unknown.
+CellPixels CellSize(const PixelReports& reports, const TerminalDevice::Size& size);
+// The kitty graphics protocol where the terminal answered its query OK, else sixel where the
+// device attributes had 4, else braille; an image mode only with a known cell size (CellSize).
+GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevice::Size& size);
+
+// The queries of a cell's size and of the text area's in pixels, to ask again after a resize;
+// their answers come from the decoder as kCellSize and kTextAreaSize.
+std::string CellSizeQuery();
 
 // What puts palette entry `entry` back to `colour` as the terminal gave it, or to the entry's
 // default when that is empty.
@@ -32,14 +72,17 @@ std::string EntryRestore(int entry, const std::string& colour);
 std::string ProbeEntryReset();
 
 // Asks on `fd` (in raw mode) and reads the answers through `decoder` for up to `timeout_ms`,
-// or until a signal waits on `signal_fd`. Keys typed meanwhile are added to `typed`.
+// or until a signal waits on `signal_fd`. Keys typed meanwhile are added to `typed`. `size` is
+// the terminal's as its device tells it, for the cell size.
 // Palette mode needs all 16 entries answered and the probe entry read back with the probe
 // colour. A terminal that answers the queries but ignores the change (it answers the old
 // colour, or nothing) is taken to draw 24-bit colour, as Konsole and zutty do. Else 24-bit
 // colour when `colorterm` (the COLORTERM variable) is "truecolor" or "24bit", else the
 // 256-colour cube.
+// Graphics as ChooseGraphics says.
 TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               KeyDecoder& decoder, std::vector<BiosKeystroke>& typed);
+                               const TerminalDevice::Size& size, KeyDecoder& decoder,
+                               std::vector<BiosKeystroke>& typed);
 
 // True when `reported`, a colour as a terminal writes it in OSC replies (rgb: with 1 to 4
 // hexadecimal digits a component), is the 8-bit colour `r`, `g`, `b`.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/posix/ascii_text.h"
+#include "host/terminal/pixel_words.h"
 #include "pc/cp437.h"
 
 namespace {
@@ -71,13 +72,13 @@ void AppendRgb(std::string& out, const pc::Rgb& c) {
 // sequence changes nothing (the renderer sets neither bold nor faint).
 constexpr std::string_view kRepaint = "\x1b[22m";
 
-uint64_t Load8(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 }  // namespace
+
+void TerminalRenderer::SetStripImage(GraphicsMode mode, CellPixels cell) {
+  strip_.Set(mode, cell);
+  redraw_all_ = true;
+  have_pixels_ = false;  // the strip's cells are classified anew
+}
 
 void TerminalRenderer::Place(int top, int left) {
   top_ = top;
@@ -106,15 +107,17 @@ void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
       if (std::memcmp(now, before, pc::kScreenWidth) == 0) continue;
       for (int column = 0; column < kColumns; ++column) {
         const size_t at = size_t(column) * pc::kCellWidth;
-        if (Load8(now + at) != Load8(before + at)) changed[size_t(column)] = any = true;
+        if (LoadEightPixels(now + at) != LoadEightPixels(before + at))
+          changed[size_t(column)] = any = true;
       }
       std::memcpy(before, now, pc::kScreenWidth);
     }
     if (!any) continue;
+    const bool image_row = strip_.Active() && row >= kStripFirstRow;
     for (int column = 0; column < kColumns; ++column) {
       if (!changed[size_t(column)]) continue;
       const int i = row * kColumns + column;
-      const Cell cell = ClassifyCell(pixels, row, column);
+      const Cell cell = image_row ? Cell{} : ClassifyCell(pixels, row, column);
       Cell& old = cells_[size_t(i)];
       if (cell == old) continue;
       if (old.colour != Cell::kNoColour) --cells_in_colour_[old.colour];
@@ -270,12 +273,14 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
     shown_.fill({});
     redraw_all_ = false;
     every_cell = true;
+    strip_.Invalidate();
   }
   if (every_cell && all_cells_.empty()) {
     for (int i = 0; i < kCells; ++i) all_cells_.push_back(i);
   }
   AppendChangedCells(every_cell ? all_cells_ : dirty_, keys, out);
   dirty_.clear();
+  if (strip_.Paint(view, top_ + kStripFirstRow, left_, out)) cursor_row_ = -1;
   keys_ = keys;
   if (out.size() == palette_end && palette_end != content) out += kRepaint;
   if (out.size() == content) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/terminal/cell.h"
+#include "host/terminal/graphics_mode.h"
+#include "host/terminal/strip_painter.h"
 #include "pc/machine.h"
 
 enum class ColourMode {
@@ -34,6 +36,9 @@ class TerminalRenderer {
   void SetDefaultBackground(bool on) { default_background_ = on; }
   // Each character as its ASCII stand-in (ascii_text.h), for a terminal without UTF-8.
   void SetAscii(bool on) { ascii_ = on; }
+  // The strip below the picture as an image (strip_painter.h) in the terminal's pixels, its
+  // cells left blank under it; kBraille: as cells like the rest. Everything is drawn anew.
+  void SetStripImage(GraphicsMode mode, CellPixels cell);
   // Appends to `out` what turns the terminal's picture into `view` (mode 12h); nothing when
   // it shows that already.
   void Render(const pc::DisplayView& view, std::string& out);
@@ -58,6 +63,7 @@ class TerminalRenderer {
 
   ColourMode mode_;
   bool synchronized_;
+  StripPainter strip_;
   bool default_background_ = false;
   bool ascii_ = false;
   int top_ = 0, left_ = 0;

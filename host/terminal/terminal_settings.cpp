@@ -13,12 +13,38 @@
 
 namespace {
 
-constexpr struct {
+template <typename Mode>
+struct NamedMode {
   const char* name;
-  ColourMode mode;
-} kColourModes[] = {{"palette", ColourMode::kPalette},
-                    {"24bit", ColourMode::kTrueColour},
-                    {"256", ColourMode::kCube256}};
+  Mode mode;
+};
+
+constexpr NamedMode<ColourMode> kColourModes[] = {{"palette", ColourMode::kPalette},
+                                                  {"24bit", ColourMode::kTrueColour},
+                                                  {"256", ColourMode::kCube256}};
+
+constexpr NamedMode<GraphicsMode> kGraphicsModes[] = {{"kitty", GraphicsMode::kKitty},
+                                                      {"sixel", GraphicsMode::kSixel},
+                                                      {"braille", GraphicsMode::kBraille}};
+
+// The mode `variable` names in `table`; unset or empty, none. False after a one-line message
+// on standard error for a name that is not in the table.
+template <typename Mode, size_t n>
+bool ReadMode(const char* variable, const NamedMode<Mode> (&table)[n], std::optional<Mode>& mode) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == 0) return true;
+  std::string names;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::strcmp(value, table[i].name) == 0) {
+      mode = table[i].mode;
+      return true;
+    }
+    names += std::string(i == 0 ? "" : i + 1 < n ? ", " : " or ") + table[i].name;
+  }
+  std::fprintf(stderr, "adintro: %s must be %s, not \"%s\"\n", variable, names.c_str(),
+               QuoteForMessage(value).c_str());
+  return false;
+}
 
 // Whether the locale's character set is UTF-8. A locale that is not installed still names
 // its character set.
@@ -44,16 +70,8 @@ bool LocaleIsUtf8() {
 }  // namespace
 
 bool ReadTerminalSettings(TerminalSettings& settings) {
-  if (const char* value = std::getenv("ADINTRO_COLOURS"); value && *value) {
-    for (const auto& m : kColourModes) {
-      if (std::strcmp(value, m.name) == 0) settings.colours = m.mode;
-    }
-    if (!settings.colours) {
-      std::fprintf(stderr, "adintro: ADINTRO_COLOURS must be palette, 24bit or 256, not \"%s\"\n",
-                   QuoteForMessage(value).c_str());
-      return false;
-    }
-  }
+  if (!ReadMode("ADINTRO_COLOURS", kColourModes, settings.colours)) return false;
+  if (!ReadMode("ADINTRO_GRAPHICS", kGraphicsModes, settings.graphics)) return false;
   const char* term = std::getenv("TERM");
   settings.dumb = term && std::strcmp(term, "dumb") == 0;
   settings.ascii = !LocaleIsUtf8();

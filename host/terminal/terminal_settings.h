@@ -1,15 +1,18 @@
 // What the environment asks of the terminal host: a colour mode forced with ADINTRO_COLOURS
-// (palette, 24bit or 256), the ASCII rendering when the locale's character set is not UTF-8,
+// (palette, 24bit or 256), a way of drawing the dots forced with ADINTRO_GRAPHICS (kitty,
+// sixel or braille), the ASCII rendering when the locale's character set is not UTF-8,
 // and no terminal at all when TERM says it cannot move the cursor (dumb). An unset TERM is
 // taken as an xterm-compatible terminal.
 #pragma once
 
 #include <optional>
 
+#include "host/terminal/graphics_mode.h"
 #include "host/terminal/terminal_renderer.h"
 
 struct TerminalSettings {
-  std::optional<ColourMode> colours;  // empty: the probe decides
+  std::optional<ColourMode> colours;     // empty: the probe decides
+  std::optional<GraphicsMode> graphics;  // empty: the probe decides
   bool ascii = false;
   bool dumb = false;
 };

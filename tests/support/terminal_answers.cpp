@@ -12,13 +12,13 @@ std::string EntryColour(int i) {
 
 namespace {
 
-// The body of each OSC string in `text` (after ESC ], up to BEL or ESC \), and each control
-// sequence's text as "[" parameters final, in order.
+// Each OSC and APC string in `text` as "]" or "_" and its body (up to BEL or ESC \), and each
+// control sequence's text as "[" parameters final, in order.
 std::vector<std::string> Sequences(std::string_view text) {
   std::vector<std::string> found;
   for (size_t at = text.find('\x1b'); at != std::string_view::npos && at + 1 < text.size();
        at = text.find('\x1b', at + 1)) {
-    if (text[at + 1] == ']') {
+    if (text[at + 1] == ']' || text[at + 1] == '_') {
       const size_t end = text.find_first_of("\a\x1b", at + 2);
       if (end == std::string_view::npos) break;
       found.emplace_back(text.substr(at + 1, end - at - 1));
@@ -32,6 +32,11 @@ std::vector<std::string> Sequences(std::string_view text) {
     }
   }
   return found;
+}
+
+std::string Report(int number, int height, int width) {
+  return "\x1b[" + std::to_string(number) + ";" + std::to_string(height) + ";" +
+         std::to_string(width) + "t";
 }
 
 }  // namespace
@@ -66,9 +71,22 @@ std::string Answer(std::string_view queries, const TerminalAnswers& terminal) {
         reply += "\x1b]11;" + terminal.background + terminal.reply_end;
     } else if (s == "[?2026$p") {
       if (terminal.palette) reply += "\x1b[?2026;2$y";
+    } else if (s.rfind("_G", 0) == 0) {
+      // The answer names the image as the command did.
+      const size_t id = s.find("i=");
+      if (!terminal.kitty.empty() && id != std::string::npos) {
+        reply += "\x1b_Gi=" + s.substr(id + 2, s.find_first_of(",;", id) - id - 2) + ";" +
+                 terminal.kitty + "\x1b\\";
+      }
+    } else if (s == "[16t") {
+      const CellPixels& cell = terminal.pixels.cell;
+      if (cell.Known()) reply += Report(6, cell.height, cell.width);
+    } else if (s == "[14t") {
+      const PixelReports& p = terminal.pixels;
+      if (p.area_width > 0) reply += Report(4, p.area_height, p.area_width);
     } else if (s == "[c") {
       flush();
-      reply += "\x1b[?62;22c";
+      reply += terminal.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
     }
   }
   flush();

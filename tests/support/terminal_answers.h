@@ -1,11 +1,13 @@
 // A played terminal's answers to the terminal host's start-up queries, for the tests and
 // bench/measure: it reads the queries in the order they came, keeps a palette of 16 entries
 // that OSC 4 changes (or not, as the terminal played does) and answers OSC 4, OSC 11, the
-// mode 2026 query and the device attributes.
+// mode 2026 query, the kitty graphics query, the pixel size reports and the device attributes.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "host/terminal/terminal_probe.h"
 
 // What the terminal does with a palette change.
 enum class PaletteChange {
@@ -20,6 +22,11 @@ struct TerminalAnswers {
   PaletteChange change = PaletteChange::kShown;
   std::string background;            // the answer to the OSC 11 query; none if empty
   std::string reply_end = "\x1b\\";  // what ends an OSC reply
+  // The message it answers a kitty graphics command with, e.g. "OK"; none if empty.
+  std::string kitty;
+  bool sixel = false;  // 4 among its device attributes
+  // Its answers to CSI 16 t and CSI 14 t, where not 0 x 0.
+  PixelReports pixels;
 };
 
 // The colour the terminal has for palette entry i before any change.

@@ -1,0 +1,35 @@
+// An image of colour indices through the kitty graphics protocol: a PNG file (png_image.h)
+// transmitted and shown at the cursor, which stays where it is, under a fixed image id and
+// placement, so that each frame's image replaces the last in place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/png_image.h"
+#include "pc/machine.h"
+
+class KittyEncoder {
+ public:
+  explicit KittyEncoder(uint32_t id) : id_(id) {}
+
+  // Appends to `out` the commands that transmit and show `image`, `width` x `height` colour
+  // indices (0..15) row-major, in `colours`.
+  void Append(const uint8_t* image, int width, int height, const std::array<pc::Rgb, 16>& colours,
+              std::string& out);
+
+ private:
+  uint32_t id_;
+  PngEncoder png_encoder_;
+  std::string png_;
+};
+
+// Appends the commands that transmit `png` as image `id` and show it at the cursor as its
+// placement 1, without replies or a cursor move: chunks of at most 4096 base64 bytes, each
+// but the last marked that more follow, the keys on the first alone.
+void AppendKittyTransmission(std::string_view png, uint32_t id, std::string& out);
+
+// The command that deletes image `id` and frees its data.
+std::string KittyImageDelete(uint32_t id);

@@ -1,0 +1,33 @@
+// An image of colour indices as a PNG file, for the kitty graphics protocol. The palette holds
+// only the colours the image uses (in the order of their indices) at the fewest bits a pixel
+// that holds them; a row the same as the one above is filtered "Up", so that it is all zeros.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+struct z_stream_s;
+
+class PngEncoder {
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // Replaces `png` with the PNG file of `image`, `width` x `height` colour indices (0..15)
+  // row-major, in `colours`.
+  void Encode(const uint8_t* image, int width, int height, const std::array<pc::Rgb, 16>& colours,
+              std::string& png);
+
+ private:
+  std::unique_ptr<z_stream_s> stream_;  // kept from frame to frame: no allocation per image
+  std::vector<bool> repeated_;          // rows the same as the one above
+  std::vector<uint8_t> rows_;           // the filtered rows that IDAT compresses
+  std::vector<uint8_t> compressed_;
+};

@@ -1,0 +1,56 @@
+// The strip below the picture (the grid's rows 21 to 29, where the dots turn) as one image on
+// the terminal's cells, for terminals that draw images: the screen's pixels scaled to the
+// terminal's, in the colours the PC's registers have at that frame. The image is sent again
+// only when the strip's pixels or one of the colours it shows changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/terminal/graphics_mode.h"
+#include "host/terminal/kitty_image.h"
+#include "host/terminal/sixel_image.h"
+#include "host/terminal/strip_image.h"
+#include "pc/machine.h"
+
+// The mode the strip is drawn in with the grid's last row at terminal row `grid_bottom` of
+// `rows`: an image needs the cell size, and a sixel image that reaches the terminal's last row
+// makes terminals scroll the whole screen (xterm does so whatever mode 8452 says), so sixel
+// needs a row below the grid.
+GraphicsMode StripMode(GraphicsMode offered, CellPixels cell, int grid_bottom, int rows);
+
+// What takes the strip's image off the terminal, before the cells under it are cleared: the
+// kitty image is deleted; sixel pixels go with the cells.
+std::string StripImageErase(GraphicsMode mode);
+
+class StripPainter {
+ public:
+  StripPainter();
+  // kBraille paints nothing. A new mode or cell size draws the next image anew.
+  void Set(GraphicsMode mode, CellPixels cell);
+  bool Active() const { return mode_ != GraphicsMode::kBraille; }
+  // The terminal lost the image (it was cleared): the next Paint draws it again.
+  void Invalidate() { drawn_ = false; }
+  // Appends the cursor's move to terminal `row`, `column` (from 0) and the image, when the
+  // strip changed since the image last sent; true when it did. The cursor is then wherever
+  // the terminal put it.
+  bool Paint(const pc::DisplayView& view, int row, int column, std::string& out);
+
+ private:
+  bool ShownColoursChanged(const pc::DisplayView& view);
+  void NoteUsedColours(const uint8_t* pixels);
+
+  GraphicsMode mode_ = GraphicsMode::kBraille;
+  std::optional<StripScaler> scaler_;
+  SixelEncoder sixel_;
+  KittyEncoder kitty_;
+  bool drawn_ = false;
+  std::array<uint64_t, kStripRows> row_generations_{};  // of the strip's rows as last drawn
+  std::array<pc::Rgb, 16> colours_{};                   // those the strip shows as last drawn
+  bool used_known_ = false;                             // used_ is that of the pixels last drawn
+  uint16_t used_ = 0;                                   // bit i: colour index i is in the strip
+  std::vector<uint8_t> image_;
+};
