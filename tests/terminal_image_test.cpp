@@ -153,13 +153,45 @@ Placement Align(const LitMask& shown, const LitMask& expected, int x, int y, int
   return best;
 }
 
-// The capture tool's screen at `retrace` with the key the terminal run had, in before the
-// intro's first key test; an empty image when it was not made.
-RgbImage CaptureScreen(uint32_t retrace, const std::string& path) {
-  const std::string at = std::to_string(retrace);
-  RunProcess({kCapture, "--key", "1:x", "--png", at + ":" + path, "--max-retraces",
-              std::to_string(retrace + 1), "--", "4"});
-  return ReadPng(path);
+// The capture tool's screens at retraces `first` to `last` with the key the terminal run had,
+// in before the intro's first key test; empty images for those not made.
+std::vector<RgbImage> CaptureScreens(const EmulatorRun& run, uint32_t first, uint32_t last) {
+  std::vector<std::string> argv = {kCapture, "--key", "1:x"};
+  for (uint32_t n = first; n <= last; ++n) {
+    argv.insert(argv.end(), {"--png", std::to_string(n) + ":" +
+                                          run.Path("capture_" + std::to_string(n) + ".png")});
+  }
+  argv.insert(argv.end(), {"--max-retraces", std::to_string(last + 1), "--", "4"});
+  RunProcess(argv);
+  std::vector<RgbImage> screens;
+  for (uint32_t n = first; n <= last; ++n) {
+    screens.push_back(ReadPng(run.Path("capture_" + std::to_string(n) + ".png")));
+  }
+  return screens;
+}
+
+// A terminal pixel of the strip may differ from the expected one in 1% of the dots' pixels,
+// rounded down (see below).
+bool Matches(const Placement& at, const LitMask& expected) {
+  return at.missing >= 0 && at.missing + at.extra <= expected.Count() / 100;
+}
+
+// For a failure's message: whether the shot is an earlier retrace's screen, as it is when the
+// intro fell behind the retraces (stopped for more than a frame's time, as by a busy machine),
+// which shifts the animation against the retrace numbers.
+std::string EarlierScreen(const EmulatorRun& run, const FrameLog& log, const LitMask& shown, int x,
+                          int y) {
+  const uint32_t first = log.last_frame > 20 ? log.last_frame - 8 : 1;
+  const std::vector<RgbImage> screens = CaptureScreens(run, first, log.last_frame - 1);
+  for (size_t i = screens.size(); i-- > 0;) {
+    if (screens[i].width != kScreenWidth) continue;
+    const LitMask expected = ExpectedStrip(screens[i], log.cell_width, log.cell_height);
+    if (Matches(Align(shown, expected, x, y, 24), expected)) {
+      return "; the shot is retrace " + std::to_string(first + i) + "'s screen: the intro fell " +
+             std::to_string(log.last_frame - first - i) + " frames behind the retraces";
+    }
+  }
+  return "; the shot is none of the 8 retraces before either";
 }
 
 struct ImageCase {
@@ -211,29 +243,33 @@ TEST_P(TerminalImage, DrawsTheStripPixelForPixelAndLeavesNoImage) {
   EXPECT_EQ(log.mode, param.mode);
   EXPECT_EQ(log.cell_width, run.CellWidth()) << "the cell's width as measured in the window";
   EXPECT_EQ(log.cell_height, run.CellHeight()) << "the cell's height as measured in the window";
-  const RgbImage screen = CaptureScreen(log.last_frame, run.Path("capture.png"));
-  ASSERT_EQ(screen.width, kScreenWidth) << "no capture of retrace " << log.last_frame;
   ASSERT_GT(log.cell_width, 0);
   ASSERT_GT(log.cell_height, 0);
+  const RgbImage screen = CaptureScreens(run, log.last_frame, log.last_frame)[0];
+  ASSERT_EQ(screen.width, kScreenWidth) << "no capture of retrace " << log.last_frame;
   const LitMask expected = ExpectedStrip(screen, log.cell_width, log.cell_height);
   ASSERT_GT(expected.Count(), 0) << "no dots in the capture at retrace " << log.last_frame;
   // The strip's first cell, where the window's border and margins put it; the reach takes up
   // an error of the measurement or a margin that isn't the same on all sides.
-  const int top_row = (32 - 30) / 2 + 21;
-  const Placement at = Align(LitPixelsOf(shot), expected, run.PixelX(0), run.PixelY(top_row), 24);
+  const int x = run.PixelX(0), y = run.PixelY((32 - 30) / 2 + 21);
+  const LitMask shown = LitPixelsOf(shot);
+  const Placement at = Align(shown, expected, x, y, 24);
+  std::printf("[ image    ] %s: %s %dx%d, retrace %u, %d lit pixels: %d missing, %d extra\n",
+              param.emulator->name, log.mode.c_str(), log.cell_width, log.cell_height,
+              log.last_frame, expected.Count(), at.missing, at.extra);
   // A terminal draws an image's pixels as they come: the pixels that differ are 0 in each of
   // the four (measured), unless the image is wrong. Allowed: 1% of the dots' pixels, rounded
   // down (0 with fewer than 100; the 50 dots are some 50 to 80 terminal pixels), for a
   // terminal that would blend an image's edge; no share of the strip's whole area, of which
   // 1% would pass a strip with no dots at all. A dot a screen pixel off, or the strip at a
   // wrong scale or place, differs in far more.
-  const int allowed = expected.Count() / 100;
-  std::printf("[ image    ] %s: %s %dx%d, retrace %u, %d lit pixels: %d missing, %d extra\n",
-              param.emulator->name, log.mode.c_str(), log.cell_width, log.cell_height,
-              log.last_frame, expected.Count(), at.missing, at.extra);
-  EXPECT_LE(at.missing + at.extra, allowed)
-      << "at " << at.x << ", " << at.y << " of the shot: " << run.Keep(shot, "strip_shot") << " "
-      << (expected.Save(run.Path("strip_expected.png")) ? run.Path("strip_expected.png") : "");
+  if (!Matches(at, expected)) {
+    ADD_FAILURE() << at.missing << " lit pixels missing, " << at.extra << " extra at " << at.x
+                  << ", " << at.y << " of the shot: " << run.Keep(shot, "strip_shot") << " "
+                  << (expected.Save(run.Path("strip_expected.png")) ? run.Path("strip_expected.png")
+                                                                    : "")
+                  << EarlierScreen(run, log, shown, x, y);
+  }
 
   // The credits and a key end the intro; the terminal's main screen shows no image after it.
   run.Type("M");
