@@ -170,8 +170,8 @@ std::vector<RgbImage> CaptureScreens(const EmulatorRun& run, uint32_t first, uin
   return screens;
 }
 
-// A terminal pixel of the strip may differ from the expected one in 1% of the dots' pixels,
-// rounded down (see below).
+// Whether the shot shows `expected` at `at`: it may differ in 1% of the dots' pixels, rounded
+// down (why: where the test compares).
 bool Matches(const Placement& at, const LitMask& expected) {
   return at.missing >= 0 && at.missing + at.extra <= expected.Count() / 100;
 }
@@ -181,7 +181,7 @@ bool Matches(const Placement& at, const LitMask& expected) {
 // which shifts the animation against the retrace numbers.
 std::string EarlierScreen(const EmulatorRun& run, const FrameLog& log, const LitMask& shown, int x,
                           int y) {
-  const uint32_t first = log.last_frame > 20 ? log.last_frame - 8 : 1;
+  const uint32_t first = log.last_frame > 8 ? log.last_frame - 8 : 1;
   const std::vector<RgbImage> screens = CaptureScreens(run, first, log.last_frame - 1);
   for (size_t i = screens.size(); i-- > 0;) {
     if (screens[i].width != kScreenWidth) continue;
@@ -211,13 +211,15 @@ class TerminalImage : public ::testing::TestWithParam<ImageCase> {
   }
 };
 
-// The comparison is exact, with no guess at when a key came: the intro's key ('x', which cuts
-// the fades short and is then read and ignored) is typed before the intro starts, so the
-// terminal host hands it to the PC at its first wait, and it is in the keyboard buffer at the
-// first key test of the fades, as the capture's key at retrace 1 is. The fades then end at the
-// same retrace in both runs and every retrace after shows the same screen in both. The sixel
-// terminals scroll when an image reaches their last row, so the terminal has 32 rows: the grid
-// in rows 1 to 30.
+// The comparison is exact, with no guess at when a key came. A key cuts the fades short, and
+// the dots of the nth animation frame are the same whenever it came, but the retrace at which
+// the animation begins moves with the key, in steps of a fade step's two retraces, and the
+// frame log does not tell which step the key fell in. So the key ('x', which the animation then
+// reads and ignores) is typed before the intro starts: the terminal host hands it to the PC at
+// its first wait, before the first key test of the fades, as the capture's key at retrace 1 is.
+// The fades then end at the same retrace in both runs (the animation's first frame is retrace
+// 13) and every retrace after shows the same strip in both. The sixel terminals scroll when an
+// image reaches their last row, so the terminal has 32 rows: the grid in rows 1 to 30.
 TEST_P(TerminalImage, DrawsTheStripPixelForPixelAndLeavesNoImage) {
   const ImageCase& param = GetParam();
   EmulatorRun run(*param.emulator, "C.UTF-8", 80, 32, Launch::kDirect,
@@ -232,7 +234,7 @@ TEST_P(TerminalImage, DrawsTheStripPixelForPixelAndLeavesNoImage) {
   })) << "the key's echo did not show";
   run.Go();
 
-  // A few hundred frames into the animation (it begins 13 retraces in), stopped.
+  // A few hundred frames into the animation, stopped.
   ASSERT_TRUE(WaitFor([&] { return ReadFrameLog(run).last_frame >= 300; })) << run.File(kFrameLog);
   ASSERT_EQ(kill(run.Pid(), SIGSTOP), 0);
   Sleep(1);
