@@ -10,7 +10,7 @@
 
 namespace {
 
-// The intro from the fades to its end, as the user saw it: still running after 5 s,
+// The intro from the fades to its end, as a user sees it: still running after 5 s,
 // the picture's colours changing during the fades, the dots in the animation, M and a key
 // ending it with exit code 0, and then the terminal's colours as they were.
 void PlayThrough(EmulatorRun& run, const Shot& before) {
