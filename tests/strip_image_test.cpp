@@ -29,7 +29,7 @@ TEST(StripImage, CellsOfTheScreensSizeCopyTheStripAndWholeMultiplesRepeatEachPix
   for (int factor : {1, 2, 3}) {
     SCOPED_TRACE(factor);
     std::vector<uint8_t> image;
-    ScaleStrip(screen.data(), {8 * factor, 16 * factor}, image);
+    StripScaler({8 * factor, 16 * factor}).Scale(screen.data(), image);
     const int width = kWidth * factor;
     ASSERT_EQ(image.size(), size_t(width) * kStripHeight * factor);
     for (int y = 0; y < kStripHeight * factor; ++y) {
@@ -147,7 +147,7 @@ TEST(StripImage, ShrinkingTakesTheHighestIndexOfThePixelsCovered) {
   screen[size_t(kStripTop) * kWidth + 10] = 12;
   screen[size_t(kStripTop) * kWidth + 11] = 3;
   std::vector<uint8_t> image;
-  ScaleStrip(screen.data(), {4, 8}, image);
+  StripScaler({4, 8}).Scale(screen.data(), image);
   EXPECT_EQ(image[5], 12);
 }
 

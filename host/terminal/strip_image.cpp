@@ -71,7 +71,3 @@ void StripScaler::Scale(const uint8_t* screen, std::vector<uint8_t>& image) cons
     ScaleRow(source, target);
   }
 }
-
-void ScaleStrip(const uint8_t* screen, CellPixels cell, std::vector<uint8_t>& image) {
-  StripScaler(cell).Scale(screen, image);
-}

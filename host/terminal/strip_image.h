@@ -45,7 +45,3 @@ class StripScaler {
   // Then the first terminal column of each screen column, and the width after the last.
   std::vector<uint16_t> starts_;
 };
-
-// The strip of `screen` scaled to `cell` into `image`, once; a host that scales every frame
-// keeps a StripScaler.
-void ScaleStrip(const uint8_t* screen, CellPixels cell, std::vector<uint8_t>& image);

@@ -97,6 +97,9 @@ void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
   for (int row = 0; row < pc::kGraphicsRows; ++row) {
     if (have_pixels_ && view.row_generations[row] == row_generations_[size_t(row)]) continue;
     row_generations_[size_t(row)] = view.row_generations[row];
+    // Under the strip's image the cells stay blank, as the first look at the pixels left them.
+    const bool image_row = strip_.Active() && row >= kStripFirstRow;
+    if (image_row && have_pixels_) continue;
     std::array<bool, kColumns> changed;
     changed.fill(!have_pixels_);
     bool any = !have_pixels_;
@@ -113,7 +116,6 @@ void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
       std::memcpy(before, now, pc::kScreenWidth);
     }
     if (!any) continue;
-    const bool image_row = strip_.Active() && row >= kStripFirstRow;
     for (int column = 0; column < kColumns; ++column) {
       if (!changed[size_t(column)]) continue;
       const int i = row * kColumns + column;
