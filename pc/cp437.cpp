@@ -65,35 +65,60 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-int DecodeUtf8(std::string_view text, char32_t& code_point) {
-  if (text.empty()) return 0;
-  const uint8_t lead = uint8_t(text[0]);
+namespace {
+
+// The length of the UTF-8 sequence that `lead` begins and the range of its second byte,
+// which rules out overlong forms, surrogates and code points past U+10FFFF at once; length 0
+// for a byte that begins none.
+struct Utf8Lead {
   int length;
-  char32_t value;
+  uint8_t second_low, second_high;
+};
+
+Utf8Lead LeadOf(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+int DecodeUtf8(std::string_view text, char32_t& code_point, size_t* broken_length) {
+  if (text.empty()) {
+    if (broken_length) *broken_length = 0;
+    return 0;
+  }
+  const uint8_t lead = uint8_t(text[0]);
   if (lead < 0x80) {
     code_point = lead;
     return 1;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
-    length = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3, value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    length = 4, value = lead & 0x07;
-  } else {
+  }
+  const Utf8Lead form = LeadOf(lead);
+  if (form.length == 0) {
+    if (broken_length) *broken_length = 1;
     return -1;
   }
-  for (int i = 1; i < length; ++i) {
-    if (size_t(i) >= text.size()) return 0;
+  char32_t value = lead & (0x7F >> form.length);
+  for (size_t i = 1; i < size_t(form.length); ++i) {
+    if (i >= text.size()) {
+      if (broken_length) *broken_length = i;
+      return 0;
+    }
     const uint8_t next = uint8_t(text[i]);
-    if ((next & 0xC0) != 0x80) return -1;
+    const uint8_t low = i == 1 ? form.second_low : 0x80, high = i == 1 ? form.second_high : 0xBF;
+    if (next < low || next > high) {
+      if (broken_length) *broken_length = i;
+      return -1;
+    }
     value = value << 6 | (next & 0x3F);
   }
-  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
-    return -1;
-  }
   code_point = value;
-  return length;
+  return form.length;
 }
 
 }  // namespace pc

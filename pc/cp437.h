@@ -18,7 +18,12 @@ int UnicodeToCp437(char32_t code_point);
 void AppendUtf8(std::string& out, char32_t code_point);
 
 // Decodes the UTF-8 sequence at the start of `text`. Returns its length in bytes and sets
-// `code_point`; returns 0 when the sequence is incomplete and -1 when it is malformed.
-int DecodeUtf8(std::string_view text, char32_t& code_point);
+// `code_point`; returns 0 when `text` ends within a sequence that could still be valid, and
+// -1 when it is malformed (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF, a sequence broken off by another byte), which is known from the first
+// byte that can't continue it. For 0 and -1, `broken_length` gets how many bytes the broken
+// part is: those that began the sequence validly, at least 1 for -1 (the byte that broke it
+// off begins the next); a reader shows one U+FFFD for them.
+int DecodeUtf8(std::string_view text, char32_t& code_point, size_t* broken_length = nullptr);
 
 }  // namespace pc

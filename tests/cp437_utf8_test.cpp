@@ -52,6 +52,36 @@ TEST(Utf8, DecodesValidSequencesAndTellsCutOffFromMalformed) {
   }
 }
 
+// A broken sequence's length is that of the bytes that began it validly, the part a reader
+// shows as one U+FFFD; a form that no later byte can make valid is malformed at once.
+TEST(Utf8, TellsTheLengthOfABrokenSequence) {
+  const struct {
+    std::string text;
+    int result;
+    size_t broken;
+  } cases[] = {
+      {"", 0, 0},
+      {"\xc3", 0, 1},  // cut off by the end, still able to become valid
+      {"\xf0\x9f\x98", 0, 3},
+      {"\x80", -1, 1},  // a continuation byte alone
+      {"\xff", -1, 1},
+      {"\xc0\xaf", -1, 1},  // overlong: no second byte makes C0 valid
+      {"\xe0\x80", -1, 1},  // overlong three-byte form, known before its end
+      {"\xed\xa0", -1, 1},  // a surrogate, likewise
+      {"\xf4\x90", -1, 1},  // past U+10FFFF
+      {"\xc3(", -1, 1},
+      {"\xe2\x96(", -1, 2},  // broken off after two bytes
+      {"\xf0\x9f\x98(", -1, 3},
+  };
+  for (const auto& c : cases) {
+    char32_t code_point = 0;
+    size_t broken = 99;
+    EXPECT_EQ(pc::DecodeUtf8(c.text, code_point, &broken), c.result)
+        << testing::PrintToString(c.text);
+    EXPECT_EQ(broken, c.broken) << testing::PrintToString(c.text);
+  }
+}
+
 // What AppendUtf8 writes reads back as the same code point, at every length's edges.
 TEST(Utf8, AppendedCodePointsDecodeToThemselves) {
   for (const char32_t c :

@@ -3,28 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "pc/cp437.h"
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the UTF-8 sequence that `lead` begins and the range of its second byte
-// (which rules out overlong forms, surrogates and code points past U+10FFFF); 0 for a
-// byte that begins none.
-struct Lead {
-  int length;
-  uint8_t second_low, second_high;
-};
-
-Lead LeadOf(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
 
 void AppendEscaped(std::string& out, uint8_t c) {
   switch (c) {
@@ -73,28 +56,18 @@ size_t AppendJsonText(std::string& out, std::string_view bytes, bool more_follow
       ++i;
       continue;
     }
-    const Lead lead = LeadOf(c);
-    if (lead.length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // The bytes that continue it validly; a sequence broken off after k of them is one
-    // U+FFFD for those k, and the byte that broke it off is looked at anew.
-    size_t k = 1;
-    for (; k < size_t(lead.length) && i + k < bytes.size(); ++k) {
-      const uint8_t next = uint8_t(bytes[i + k]);
-      const uint8_t low = k == 1 ? lead.second_low : 0x80, high = k == 1 ? lead.second_high : 0xBF;
-      if (next < low || next > high) break;
-    }
-    if (k == size_t(lead.length)) {
-      out.append(bytes.substr(i, k));
-    } else if (i + k == bytes.size() && more_follows) {
-      return k;
+    char32_t code_point;
+    size_t broken = 0;
+    const int length = pc::DecodeUtf8(bytes.substr(i), code_point, &broken);
+    if (length > 0) {
+      out.append(bytes.substr(i, size_t(length)));
+      i += size_t(length);
+    } else if (length == 0 && more_follows) {
+      return broken;  // cut off by the end: the rest comes with the next bytes
     } else {
-      out += kReplacement;
+      out += kReplacement;  // one for the bytes that began the sequence
+      i += broken;
     }
-    i += k;
   }
   return 0;
 }
