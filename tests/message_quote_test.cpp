@@ -34,8 +34,29 @@ TEST(MessageQuote, ControlsAndInvalidUtf8BecomeEscapesAndTheRestPasses) {
       {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // above U+10FFFF
+      // The bidirectional controls, which reorder what follows; their neighbours pass.
+      {"\xe2\x80\xaegif.exe", "\\u202egif.exe"},
+      {"\xd8\x9c \xe2\x80\x8e \xe2\x80\x8f \xe2\x80\xaa \xe2\x81\xa6 \xe2\x81\xa9",
+       "\\u061c \\u200e \\u200f \\u202a \\u2066 \\u2069"},
+      {"\xe2\x80\x8d\xe2\x80\xa9\xe2\x81\xaa", "\xe2\x80\x8d\xe2\x80\xa9\xe2\x81\xaa"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuoteForMessage(c.value), c.quoted) << c.quoted;
+}
+
+// A long value is cut once its quoted form reaches kLongestQuote bytes, after a whole escape or
+// character, and says how long it was; one just short enough stays whole.
+TEST(MessageQuote, ALongValueIsCutToAReadableLength) {
+  const std::string fits(kLongestQuote, 'a');
+  EXPECT_EQ(QuoteForMessage(fits), fits);
+  EXPECT_EQ(QuoteForMessage(fits + "b"),
+            fits + "... (" + std::to_string(kLongestQuote + 1) + " bytes)");
+  std::string escapes;
+  for (size_t i = 0; i < kLongestQuote / 4; ++i) escapes += "\\x1b";
+  EXPECT_EQ(QuoteForMessage(std::string(10240, '\x1b')), escapes + "... (10240 bytes)");
+  // A character of three bytes that crosses the limit is shown whole, never cut.
+  const std::string shown = std::string(kLongestQuote - 1, 'a') + "\xe2\x94\x80";
+  EXPECT_EQ(QuoteForMessage(shown + "z"),
+            shown + "... (" + std::to_string(shown.size() + 1) + " bytes)");
 }
 
 TEST(MessageQuote, NoControlByteSurvivesAnyInput) {
@@ -63,6 +84,16 @@ TEST(MessageQuote, AdintroShowsABadHostSettingEscaped) {
   EXPECT_EQ(run.standard_error,
             "adintro: ADINTRO_HOST must be window or terminal, not "
             "\"\\x1b]0;pwned\\x07\\nadintro: fake\"\n");
+}
+
+// A setting of 10 KB is named in one line of readable length, not echoed whole.
+TEST(MessageQuote, AdintroShowsAHugeSettingShortened) {
+  const ProcessResult run =
+      RunProcess({"/usr/bin/env", "ADINTRO_HOST=" + std::string(10240, '\x1b'), ADINTRO_BINARY});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_LT(run.standard_error.size(), 2 * kLongestQuote) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("\\x1b\\x1b... (10240 bytes)\"\n"), std::string::npos)
+      << run.standard_error;
 }
 
 // The reason a window did not open repeats DISPLAY, escaped on the path that gives up (a

@@ -12,12 +12,19 @@ void AppendHex(std::string& out, const char* prefix, uint32_t value, int digits)
   for (int d = digits - 1; d >= 0; --d) out += kHex[(value >> (4 * d)) & 0xF];
 }
 
+// The characters that reorder text around them (Unicode's bidirectional controls): shown
+// raw, U+202E would make the rest of the line read backwards.
+bool IsBidiControl(char32_t code) {
+  return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string QuoteForMessage(std::string_view value) {
   std::string out;
-  out.reserve(value.size());
-  for (size_t i = 0; i < value.size();) {
+  size_t i = 0;
+  while (i < value.size() && out.size() < kLongestQuote) {
     const uint8_t c = uint8_t(value[i]);
     if (c >= 0x20 && c < 0x7F) {
       if (c == '\\') out += '\\';
@@ -29,10 +36,10 @@ std::string QuoteForMessage(std::string_view value) {
     char32_t code = 0;
     const int decoded = c >= 0x80 ? pc::DecodeUtf8(value.substr(i), code) : 0;
     const size_t length = decoded > 0 ? size_t(decoded) : 0;
-    if (length && code >= 0xA0) {
+    if (length && code >= 0xA0 && !IsBidiControl(code)) {
       out.append(value.substr(i, length));
     } else if (length) {
-      AppendHex(out, "\\u", code, 4);  // a C1 control: terminals may act on it
+      AppendHex(out, "\\u", code, 4);  // a C1 or bidirectional control: terminals act on it
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\t') {
@@ -44,5 +51,6 @@ std::string QuoteForMessage(std::string_view value) {
     }
     i += length ? length : 1;
   }
+  if (i < value.size()) out += "... (" + std::to_string(value.size()) + " bytes)";
   return out;
 }
