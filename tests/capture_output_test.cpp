@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/common/message_quote.h"
 #include "process_support.h"
 
 namespace {
@@ -50,7 +51,8 @@ const std::string& ReferenceText() {
 }
 
 std::string NotWritten(const std::string& path, const std::string& reason) {
-  return "adintro-capture: " + path + " not written: " + reason + " (the intro's exit code: 0)\n";
+  return "adintro-capture: " + QuoteForMessage(path) + " not written: " + reason +
+         " (the intro's exit code: 0)\n";
 }
 
 TEST(CaptureOutput, AnOutputThatCannotBeWrittenIsNamedAndTheToolExitsWith125) {
@@ -157,6 +159,44 @@ TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
   EXPECT_EQ(received, ReferenceText());
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"screen"});
+}
+
+// Refused in one line before the run, so the intro doesn't run and writes nothing: a file
+// that is the tool's standard output, by its name or a link (its offset and the writer's
+// would write over each other), and an .mp4 video, which seeks back at its end, into a FIFO.
+TEST(CaptureOutput, AnOutputThatCouldNeverBeRightIsRefusedBeforeTheRun) {
+  const std::string dir = FreshFolder("refused");
+  ASSERT_EQ(mkfifo((dir + "/f.mp4").c_str(), 0600), 0);
+  fs::create_symlink("/dev/stdout", dir + "/out.mp4");
+  const std::string as_stdout =
+      ": it is the tool's standard output, where the intro's closing "
+      "text goes\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {{"--gif", "/dev/stdout"}, "--gif /dev/stdout" + as_stdout},
+      {{"--text", "/dev/fd/1"}, "--text /dev/fd/1" + as_stdout},
+      {{"--png", "end:" + dir + "/out.mp4"}, "--png " + dir + "/out.mp4" + as_stdout},
+      {{"--video", dir + "/out.mp4"}, "--video " + dir + "/out.mp4" + as_stdout},
+      {{"--video", dir + "/f.mp4"},
+       "--video " + dir +
+           "/f.mp4: a FIFO, which can't seek back as an .mp4 video must (a .webm or .mkv one "
+           "needn't)\n"},
+  };
+  for (const auto& c : cases) {
+    std::string command = "exec \"$0\" --key 900:Esc";
+    for (const std::string& option : c.options) command += " '" + option + "'";
+    Child run;
+    ChildOptions handles;
+    handles.input = handles.output = Handle::kNull;
+    handles.error = Handle::kPipe;
+    run.Start({"/bin/sh", "-c", command + " > \"$1\"", kCapture, dir + "/stdout.txt"}, handles);
+    EXPECT_EQ(run.Wait(20), 2) << c.options[1] << " (none: still waiting)";
+    EXPECT_EQ(run.Error(), "adintro-capture: " + c.message) << c.options[1];
+    EXPECT_EQ(ReadFile(dir + "/stdout.txt"), "") << c.options[1];
+    EXPECT_TRUE(fs::is_fifo(dir + "/f.mp4"));
+  }
 }
 
 TEST(CaptureOutput, StandardOutputNamedAsAFileGetsTheTextAfterTheIntros) {

@@ -1,6 +1,8 @@
 // Runs one of the project's programs as a child process, for tests of what a user sees.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -20,3 +22,13 @@ std::string ShellOutput(const std::string& command);
 
 // The names of the entries in `dir`, sorted: a file left behind shows here.
 std::vector<std::string> FileNamesIn(const std::string& dir);
+
+// What a running child process is doing, from /proc, for tests that signal it at a chosen
+// moment. True once it catches every signal of `signals`.
+bool CatchesSignals(pid_t pid, const std::vector<int>& signals);
+// How many files it holds open under `dir` (named or not: a file without a name shows as
+// "dir/#inode (deleted)").
+size_t FilesOpenIn(pid_t pid, const std::string& dir);
+// True while its main thread sleeps in a wait (state S): a program on virtual time only
+// does while it waits for a file.
+bool IsSleeping(pid_t pid);

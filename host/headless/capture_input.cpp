@@ -1,12 +1,14 @@
 #include "host/headless/capture_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "host/headless/capture_signals.h"
 #include "pc/host.h"
 
 CaptureInput::~CaptureInput() {
@@ -14,7 +16,8 @@ CaptureInput::~CaptureInput() {
 }
 
 bool CaptureInput::Open(const std::string& path, std::string& error) {
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits here: a FIFO is waited for as the intro reads, where a stop signal ends it.
+  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error = std::strerror(errno);
     return false;
@@ -29,8 +32,10 @@ bool CaptureInput::Open(const std::string& path, std::string& error) {
 
 int CaptureInput::ReadByte() {
   while (position_ == size_ && !ended_) {
+    // A FIFO read before its writer came would give its end; poll waits for the writer.
+    if (!WaitForFile(fd_, POLLIN)) return pc::kNoInputYet;  // the run stops at the retrace
     const ssize_t n = read(fd_, buffer_, sizeof buffer_);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     ended_ = n <= 0;
     size_ = n > 0 ? size_t(n) : 0;
     position_ = 0;

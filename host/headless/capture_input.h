@@ -1,6 +1,7 @@
 // The intro's standard input for --stdin FILE, read from the file as the intro asks for it,
 // through a buffer of fixed size: an endless source such as /dev/zero or a pipe costs no
-// more memory than a short file.
+// more memory than a short file. Opening never waits, not even for a FIFO's writer; a read
+// waits for its bytes until a stop signal comes (capture_signals.h).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,8 @@ class CaptureInput {
   // Opens the file; false with the reason in `error` when it can't be read (a directory
   // included).
   bool Open(const std::string& path, std::string& error);
-  // The next byte, or pc::kEndOfInput at the end of the file or after a read error.
+  // The next byte, or pc::kEndOfInput at the end of the file or after a read error;
+  // pc::kNoInputYet when a stop signal ended the wait for it.
   int ReadByte();
 
  private:

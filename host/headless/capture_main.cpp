@@ -4,9 +4,9 @@
 // The options and what they mean are in capture_options.cpp, whose table --help prints.
 //
 // The intro's standard output and exit code become the tool's. The tool's own exit codes: 2
-// for a bad command line or --stdin file, 125 when an output was not written; each output
-// not written gets one line on standard error that names it, says why and gives the intro's
-// exit code.
+// for a bad command line, --stdin file or an output refused before the run, 125 when an
+// output was not written, 255 when a stop signal ended a wait; each output not written gets
+// one line on standard error that names it, says why and gives the intro's exit code.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,6 +24,7 @@
 #include "host/headless/cast_capture.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/output_refusal.h"
 #include "host/headless/png_writer.h"
 #include "host/headless/progress_line.h"
 #include "host/headless/recording_capture.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kOutputNotWritten = 125;
+constexpr int kStopped = 255;  // as a stop request ends the intro
 
 // The headless host, erasing the progress line before the program's own output so that the
 // two never share a line of a terminal, and reading --stdin as the intro asks for it.
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
     Print(stdout, VersionText("adintro-capture"));
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (const std::string refusal = RefusedOutput(options); !refusal.empty()) {
+    Print(stderr, "adintro-capture: " + refusal + "\n");
+    return kBadCommandLine;
+  }
+  CaptureSignals signals;  // before any wait for a file and any output begun
   std::optional<CaptureInput> input;
   if (options.stdin_path) {
     if (!input.emplace().Open(*options.stdin_path, error)) {
@@ -109,7 +116,6 @@ int main(int argc, char** argv) {
     host.AddInput(scripted.retrace, scripted.input);
   }
   std::vector<Failure> failures;
-  CaptureSignals signals;  // before any output is begun
   std::optional<RecordingCapture> gif, video;
   if (options.gif) {
     gif.emplace(*options.gif, progress, [&](const std::string& path) {
@@ -124,6 +130,7 @@ int main(int argc, char** argv) {
   std::optional<CastCapture> cast;
   if (options.cast)
     host.cast = &cast.emplace(*options.cast, JoinArguments(options.intro_arguments));
+  if (signals.TakeStopRequest()) return kStopped;  // while an output waited for its reader
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (signals.TakeStopRequest()) pc::RequestStop();
     for (const CaptureOptions::Snapshot& png : options.pngs) {
@@ -163,6 +170,10 @@ int main(int argc, char** argv) {
   if (!options.text_path.empty() &&
       !WriteOutputFile(options.text_path, TextScreenUtf8(pc::Display()), error)) {
     failures.push_back({options.text_path, error});
+  }
+  // An output whose wait a stop signal ended is no failure: the stop ends the tool.
+  if (std::erase_if(failures, [](const Failure& f) { return f.reason == kStoppedWaiting; })) {
+    return kStopped;
   }
   for (const Failure& failure : failures) {
     Print(stderr, "adintro-capture: " + QuoteForMessage(failure.path) +

@@ -83,6 +83,12 @@ std::optional<VideoFormat> VideoFormatOf(std::string_view path) {
   return std::nullopt;
 }
 
+// The MP4 muxer writes its index after the frames and then, for +faststart, reads the file
+// back to put the index first; Matroska and WebM can be written front to back.
+bool VideoNeedsSeeking(VideoFormat format) {
+  return format == VideoFormat::kMp4;
+}
+
 VideoWriter::~VideoWriter() {
   sws_freeContext(scaler_);
   av_packet_free(&packet_);

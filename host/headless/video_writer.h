@@ -20,6 +20,9 @@ enum class VideoFormat { kMp4, kWebm, kMkv };
 // The format that a file's name ends in (its letters in either case); none for another.
 std::optional<VideoFormat> VideoFormatOf(std::string_view path);
 
+// True for a format written with seeks back into the file, which a FIFO can't take.
+bool VideoNeedsSeeking(VideoFormat format);
+
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
