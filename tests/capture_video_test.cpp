@@ -261,6 +261,38 @@ TEST(CaptureVideoFailure, AReadOnlyFolderGives125) {
   EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
 }
 
+// Short of memory, the encoder fails in one of several places as the limit grows, and libx264
+// prints "x264 [error]: malloc of size N failed" itself where an allocation of its own fails:
+// whatever the libraries say goes into the tool's one line. AddressSanitizer's shadow memory
+// can't start under a limit of address space.
+TEST(CaptureVideoFailure, ShortOfMemoryTheLibrariesMessagesGoIntoTheToolsOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
+#endif
+  const std::string dir = FreshFolder("memory");
+  int failed = 0;
+  for (int limit_mb = 300; limit_mb <= 1200; limit_mb += 100) {
+    const std::string path = dir + "/run.mp4";
+    const ProcessResult run =
+        RunProcess({"/bin/sh", "-c",
+                    "ulimit -v " + std::to_string(limit_mb * 1000) +
+                        " && exec \"$0\" --video \"$1\" --from 1 --to 30 --max-retraces 40 -- 4",
+                    kCapture, path});
+    SCOPED_TRACE(std::to_string(limit_mb) + " MB: " + run.standard_error);
+    ASSERT_TRUE(run.exit_code == 124 || run.exit_code == 125);  // the run or the video ended
+    if (run.exit_code == 124) {
+      fs::remove(path);
+      continue;
+    }
+    ++failed;
+    const std::string line = "adintro-capture: " + path + " not written: ";
+    EXPECT_EQ(run.standard_error.rfind(line, 0), 0u);
+    EXPECT_EQ(run.standard_error.find('\n'), run.standard_error.size() - 1);
+    EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
+  }
+  EXPECT_GT(failed, 0) << "no limit made the encoder fail";
+}
+
 TEST(CaptureVideoFailure, AnUnknownEndingIsABadCommandLineBeforeTheRun) {
   const std::string dir = FreshFolder("endings");
   for (const std::string name : {"run.avi", "run.gif", "mp4", "run.mp4.tmp", "run."}) {

@@ -8,8 +8,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
-#include <mutex>
+
+#include "host/headless/library_log.h"
 
 namespace {
 
@@ -45,29 +45,8 @@ const FormatSpec& SpecOf(VideoFormat format) {
 // A clock of 1001/60000 s: one tick per retrace of the 59.94 Hz display.
 constexpr AVRational kRetraceTime = {1001, 60000};
 
-// The libraries' last message of an error, which says more than a code such as "Invalid
-// argument" does (a muxer that needs to seek, say); nothing is printed. Encoders' threads
-// may log too.
-std::mutex message_lock;
-std::string last_message;
-
-void KeepErrorMessage(void* object, int level, const char* format, va_list arguments) {
-  if (level > AV_LOG_ERROR) return;
-  char line[512];
-  int print_prefix = 0;
-  av_log_format_line2(object, level, format, arguments, line, sizeof line, &print_prefix);
-  std::string message = line;
-  while (!message.empty() && std::isspace(uint8_t(message.back()))) message.pop_back();
-  const std::lock_guard<std::mutex> hold(message_lock);
-  last_message = message;
-}
-
-std::string ErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE];
-  av_strerror(code, text, sizeof text);
-  const std::lock_guard<std::mutex> hold(message_lock);
-  return last_message.empty() ? text : std::string(text) + " (" + last_message + ")";
-}
+// The libraries' errors with their last message (library_log.h).
+constexpr auto ErrorText = LibraryErrorText;
 
 }  // namespace
 
@@ -100,11 +79,8 @@ VideoWriter::~VideoWriter() {
 
 bool VideoWriter::Open(const std::string& path, VideoFormat format, int width, int height,
                        std::string& error) {
-  av_log_set_callback(KeepErrorMessage);
-  {
-    const std::lock_guard<std::mutex> hold(message_lock);
-    last_message.clear();
-  }
+  const LibraryCall call;
+  ForgetLibraryMessages();
   const FormatSpec& spec = SpecOf(format);
   const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder);
   if (!codec) {
@@ -193,6 +169,7 @@ bool VideoWriter::Open(const std::string& path, VideoFormat format, int width, i
 }
 
 bool VideoWriter::WriteFrame(const RgbImage& picture, int64_t number, std::string& error) {
+  const LibraryCall call;
   int result = av_frame_make_writable(frame_);
   if (result < 0) {
     error = ErrorText(result);
@@ -220,6 +197,7 @@ bool VideoWriter::Encode(const AVFrame* frame, std::string& error) {
 }
 
 bool VideoWriter::Close(std::string& error) {
+  const LibraryCall call;
   if (!Encode(nullptr, error)) return false;
   int result = av_write_trailer(container_);
   // Closing doesn't report a write that failed as it flushed; the context keeps it.
