@@ -226,7 +226,8 @@ constexpr OptionSpec kOptions[] = {
      "record the mode 12h screen as a video of every retrace at 59.94 frames a second, from and "
      "to the same retraces as --gif. The name's ending chooses the format: .mp4 (H.264, each "
      "pixel 2 x 2, for the web and phones), .webm (VP9, 2 x 2) or .mkv (FFV1, lossless, each "
-     "frame equal to the PNG of its retrace)",
+     "frame equal to the PNG of its retrace). An .mp4 seeks back in its file, so a FIFO or a "
+     "terminal is refused for it",
      ApplyVideo},
     {"--from", "N", "record from retrace N (default 1, or 757 as above)", ApplyFrom},
     {"--to", "M", "record up to retrace M (default: the whole run, or 1200 retraces as above)",
@@ -393,10 +394,12 @@ std::string CaptureHelpText() {
   return text + "\nExit status:\n" +
          Wrap(
              "the intro's own (0; 255 after Ctrl-Break or a stop signal, SIGINT, SIGTERM or "
-             "SIGHUP), 0 when the tool ends the run because a recording of the default length is "
-             "complete, 124 when --max-retraces ends the run, 2 for a bad command line or "
-             "--stdin file, 125 when an output was not written (a line on standard error "
-             "says which and why, and the intro's exit code).",
+             "SIGHUP, which also ends a wait for a FIFO), 0 when the tool ends the run because a "
+             "recording of the default length is complete, 124 when --max-retraces ends the run, "
+             "2 for a bad command line, a --stdin file that can't be read or an output refused "
+             "before the run (a file that is the tool's standard output or error), 125 when an "
+             "output was not written (a line on standard error says which and why, and the "
+             "intro's exit code).",
              2, 79);
 }
 
