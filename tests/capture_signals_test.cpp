@@ -1,9 +1,11 @@
 // adintro-capture stopped by a signal: the intro ends with 255 and every output is finished
 // (the GIF and the video with their ends) or removed; a wait for a FIFO ends too, and even
 // SIGKILL leaves no file behind.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -72,6 +74,9 @@ TEST(CaptureSignals, SigkillDuringRecordingsLeavesNoFile) {
   const std::string dir = ::testing::TempDir() + "/capture_sigkill";
   fs::remove_all(dir);
   fs::create_directories(dir);
+  const int unnamed = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (unnamed < 0) GTEST_SKIP() << "no files without a name in " << dir;
+  close(unnamed);
   Child capture;
   capture.Start({kCapture, "--gif", dir + "/run.gif", "--video", dir + "/run.mkv", "--cast",
                  dir + "/run.cast", "--to", "100000"},
