@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "host/common/ibm_keys.h"
-#include "host/terminal/graphics_mode.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_renderer.h"
+#include "host/terminal_image/graphics_mode.h"
 
 struct TerminalFeatures {
   ColourMode colour_mode = ColourMode::kCube256;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/png_image.h"
+#include "host/terminal_image/png_image.h"
 #include "pc/machine.h"
 
 class KittyEncoder {
