@@ -26,6 +26,10 @@ struct Format {
   // above 40.9 dB on every frame of the first 20 s of the animation; VP9 at its settings gives
   // 43 to 47 dB at these three and goes down to 38.1 dB on a few others (bench/README.md).
   double least_psnr;
+  // The stream's clock as ffprobe gives it: MP4 counts 1001 ticks a frame, so every frame is
+  // at its exact time; Matroska counts whole milliseconds (FFmpeg 5.1 has no finer scale), as
+  // adintro-capture(1) says.
+  std::string time_base;
 };
 
 void PrintTo(const Format& format, std::ostream* out) {
@@ -33,9 +37,9 @@ void PrintTo(const Format& format, std::ostream* out) {
 }
 
 const Format kFormats[] = {
-    {"mp4", "h264", "yuv420p", 2, 40.0},
-    {"webm", "vp9", "yuv420p", 2, 40.0},
-    {"mkv", "ffv1", "bgr0", 1, kLossless},
+    {"mp4", "h264", "yuv420p", 2, 40.0, "1/60000"},
+    {"webm", "vp9", "yuv420p", 2, 40.0, "1/1000"},
+    {"mkv", "ffv1", "bgr0", 1, kLossless, "1/1000"},
 };
 
 // A fresh, empty folder for one test.
@@ -166,9 +170,10 @@ TEST_P(CaptureVideo, EveryRetraceIsAFrameAtItsTimeAndShowsThePngOfItsRetrace) {
   } else {
     EXPECT_NEAR(Rational(probe["avg_frame_rate"]), 60000.0 / 1001, 1e-5) << probe["avg_frame_rate"];
   }
-  // Frame N at N x 1001/60000 s, to the nearest tick of the stream's clock.
+  // Frame N at N x 1001/60000 s, to the nearest tick of the stream's clock: exact in MP4,
+  // within half a millisecond in Matroska.
   const std::string& tick = probe["time_base"];
-  ASSERT_NE(tick.find('/'), std::string::npos) << tick;
+  ASSERT_EQ(tick, format.time_base);
   const int64_t tick_num = std::stoll(tick), tick_den = std::stoll(tick.substr(tick.find('/') + 1));
   const std::vector<int64_t> times = PresentationTimes(path);
   ASSERT_EQ(times.size(), frames);
