@@ -1,7 +1,9 @@
 // adintro-capture --video: each format read back by Debian's ffprobe and ffmpeg as a player
 // reads it (its frames, their times, their pictures against the PNGs of the same retraces),
-// and the failures: a full device, a folder that can't be written to, an unknown format.
+// the .mp4's peak memory, and the failures: a full device, a folder that can't be written to,
+// an unknown format.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -23,7 +25,7 @@ struct Format {
   int scale;
   // The lowest PSNR over the RGB of a frame that a decoded frame may have against its PNG
   // (kLossless: equal byte for byte), at the three retraces the test compares. H.264 stays
-  // above 40.9 dB on every frame of the first 20 s of the animation; VP9 at its settings gives
+  // above 43.1 dB on every frame of the first 20 s of the animation; VP9 at its settings gives
   // 43 to 47 dB at these three and goes down to 38.1 dB on a few others (bench/README.md).
   double least_psnr;
   // The stream's clock as ffprobe gives it: MP4 counts 1001 ticks a frame, so every frame is
@@ -205,6 +207,27 @@ TEST_P(CaptureVideo, EveryRetraceIsAFrameAtItsTimeAndShowsThePngOfItsRetrace) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureVideo, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return info.param.extension; });
+
+// x264 holds a frame of 1280 x 960 for each thread, reference and B-frame and its look-ahead:
+// its settings bound the tool's peak memory to under 250 MB whatever the clip's length, where
+// a thread per core and the look-ahead took 590 MB for this second of video on 15 cores and
+// 650 MB for 20 s. The peak comes within the first frames. Not in the sanitizer build, whose
+// allocator keeps freed memory back.
+TEST(CaptureVideoMemory, AnMp4PeaksUnder250Mb) {
+#ifdef ADINTRO_SANITIZE
+  GTEST_SKIP() << "the sanitizer's allocator holds more memory";
+#endif
+  const std::string path = FreshFolder("memory") + "/run.mp4";
+  Child child;
+  ASSERT_TRUE(child.Start({kCapture, "--time", "12:00:00.00", "--video", path, "--from", "757",
+                           "--key", "816:Esc", "--", "4"},
+                          Detached()));
+  rusage usage{};
+  ASSERT_EQ(child.Wait(kForever, &usage), 0);
+  ASSERT_EQ(PresentationTimes(path).size(), 60u);
+  EXPECT_LT(usage.ru_maxrss, 250 * 1024) << "kB";
+  std::printf(".mp4 of 60 frames: peak %ld kB\n", usage.ru_maxrss);
+}
 
 std::string NotWritten(const std::string& path, const std::string& reason) {
   return "adintro-capture: " + path + " not written: " + reason + " (the intro's exit code: 0)\n";
