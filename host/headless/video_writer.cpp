@@ -28,10 +28,11 @@ struct VideoFormatSpec {
 namespace {
 
 const VideoFormatSpec kFormats[] = {
-    // x264 keeps about 17 MB for each frame it holds at 1280 x 960: one per thread, per
-    // reference and per B-frame, and its look-ahead's 40 more. 8 threads, 3 references, 3
-    // B-frames and no look-ahead (nor the macroblock tree that needs it) peak at 240 MB,
-    // where a thread per core took 650, in no more time; the same bytes on any machine.
+    // x264's memory grows with its threads (about 17 MB each at 1280 x 960), look-ahead,
+    // references and B-frames: 8 threads, 3 references, 3 B-frames and no look-ahead (so no
+    // macroblock tree, which needs it) peak at 234 MB, in no more time than a thread per core,
+    // 6 references, 5 B-frames and 40 frames of look-ahead, which took 650 MB. A fixed number
+    // of threads also makes the bytes the same on any machine.
     {VideoFormat::kMp4, ".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, 2, 8,
      "preset=medium:tune=animation:crf=24:refs=3:bf=3:rc-lookahead=0:mbtree=0"},
     // libvpx's good-quality mode takes several times as long for little gain on this picture.
