@@ -338,7 +338,7 @@ std::set<std::string> OptionsListedIn(const std::string& path, const std::regex&
   return names;
 }
 
-TEST(CaptureOptions, HelpTheReadmeAndTheManualListEveryOptionOfTheTable) {
+TEST(CaptureOptions, HelpAndTheManualListEveryOptionOfTheTable) {
   const std::vector<std::string> table = CaptureOptionNames();
   const std::set<std::string> names(table.begin(), table.end());
   ASSERT_EQ(names.size(), table.size());
@@ -346,13 +346,31 @@ TEST(CaptureOptions, HelpTheReadmeAndTheManualListEveryOptionOfTheTable) {
   for (const std::string& name : table) {
     EXPECT_NE(help.find("\n  " + name), std::string::npos) << name;
   }
-  // The README's table: rows "| `--key N:KEY` | ...", the option cell only.
-  EXPECT_EQ(OptionsListedIn(ADINTRO_SOURCE_DIR "/README.md", std::regex("^\\| (`--[^|]*) \\|")),
-            names);
   // The manual page: an option's paragraph starts ".TP" and then a line ".B --key".
   EXPECT_EQ(OptionsListedIn(ADINTRO_SOURCE_DIR "/packaging/adintro-capture.1",
                             std::regex("^\\.B[IR]? (--[a-z-]+)")),
             names);
+}
+
+// The README's command lines of the tool, each "adintro-capture ARGS" up to a "#" or a
+// closing backquote, as a user would copy them.
+TEST(CaptureOptions, TheReadmesCommandLinesAreAccepted) {
+  std::ifstream file(ADINTRO_SOURCE_DIR "/README.md");
+  const std::regex command("adintro-capture ((--|-- )[^`#]*)");
+  size_t commands = 0;
+  for (std::string line; std::getline(file, line);) {
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), command);
+         it != std::sregex_iterator(); ++it) {
+      std::istringstream words((*it)[1].str());
+      std::vector<std::string> args;
+      for (std::string word; words >> word;) args.push_back(word);
+      CaptureOptions options;
+      std::string error;
+      EXPECT_TRUE(ParseCaptureOptions(args, options, error)) << line << "\n" << error;
+      ++commands;
+    }
+  }
+  EXPECT_GE(commands, 5u);
 }
 
 }  // namespace

@@ -360,8 +360,8 @@ std::string TrimRight(std::string s) {
 }
 
 TEST(CaptureCast, AsciinemaPlayShowsTheGridCentredAndEndsOnTheClosingScreen) {
-  if (!HasProgram("asciinema") || !HasProgram("tmux")) {
-    GTEST_SKIP() << "asciinema or tmux is not installed";
+  if (!HasProgram("asciinema") || !HasProgram("tmux") || !HasProgram("gzip")) {
+    GTEST_SKIP() << "asciinema, tmux or gzip is not installed";
   }
   const std::string dir = FreshFolder("play");
   const std::string path = dir + "/credits.cast", text = dir + "/credits.txt";
@@ -371,35 +371,47 @@ TEST(CaptureCast, AsciinemaPlayShowsTheGridCentredAndEndsOnTheClosingScreen) {
   ASSERT_EQ(run.exit_code, 0) << run.standard_error;
   const std::vector<std::string> rows = TextRows(text);
   ASSERT_EQ(rows.size(), 25u);
+  // The cast as a web server may keep it: asciinema play reads no gzip file, but its
+  // standard input (the README says so).
+  ASSERT_EQ(RunProcess({"gzip", "-9", "-k", path}).exit_code, 0);
 
-  // 14 s of cast, played four times as fast.
-  TmuxPane pane(dir, 100, 40, "asciinema play -s 4 '" + path + "'");
-  // During the fades: the picture in grid rows 0 to 20, at rows 5 to 25 from column 10.
-  const auto picture_centred = [&] {
-    if (pane.Format("#{alternate_on}") != "1") return false;
-    const std::vector<std::string> lines = pane.Lines();
-    if (lines.size() != 40) return false;
-    for (size_t row = 0; row < 5; ++row) {
-      if (TrimRight(lines[row]) != "") return false;
-    }
+  // 14 s of cast, played four times as fast; each in a folder of its own, for its exit code.
+  const std::string commands[] = {"asciinema play -s 4 '" + path + "'",
+                                  "zcat '" + path + ".gz' | asciinema play -s 4 -"};
+  for (size_t i = 0; i < std::size(commands); ++i) {
+    SCOPED_TRACE(commands[i]);
+    const std::string pane_dir = dir + "/" + std::to_string(i);
+    fs::create_directory(pane_dir);
+    TmuxPane pane(pane_dir, 100, 40, commands[i]);
+    // During the fades: the picture in grid rows 0 to 20, at rows 5 to 25 from column 10.
+    const auto picture_centred = [&] {
+      if (pane.Format("#{alternate_on}") != "1") return false;
+      const std::vector<std::string> lines = pane.Lines();
+      if (lines.size() != 40) return false;
+      for (size_t row = 0; row < 5; ++row) {
+        if (TrimRight(lines[row]) != "") return false;
+      }
+      for (size_t row = 0; row < 21; ++row) {
+        if (TrimRight(lines[row + 5]) != TrimRight(std::string(10, ' ') + rows[row])) {
+          return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(pane.WaitFor(picture_centred));
+    ASSERT_TRUE(pane.WaitFor([&] { return !pane.ExitCode().empty(); }));
+    EXPECT_EQ(pane.ExitCode(), "0\n");
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
+    // The main screen: the picture again, an empty line, the credits of standard output.
+    const std::vector<std::string> closing = pane.Lines();
+    ASSERT_GE(closing.size(), 23u);
     for (size_t row = 0; row < 21; ++row) {
-      if (TrimRight(lines[row + 5]) != TrimRight(std::string(10, ' ') + rows[row])) return false;
+      EXPECT_EQ(TrimRight(closing[row]), TrimRight(rows[row])) << "row " << row;
     }
-    return true;
-  };
-  EXPECT_TRUE(pane.WaitFor(picture_centred));
-  ASSERT_TRUE(pane.WaitFor([&] { return !pane.ExitCode().empty(); }));
-  EXPECT_EQ(pane.ExitCode(), "0\n");
-  EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
-  EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
-  // The main screen: the picture again, an empty line, the credits of standard output.
-  const std::vector<std::string> closing = pane.Lines();
-  ASSERT_GE(closing.size(), 23u);
-  for (size_t row = 0; row < 21; ++row) {
-    EXPECT_EQ(TrimRight(closing[row]), TrimRight(rows[row])) << "row " << row;
+    EXPECT_EQ(TrimRight(closing[21]), "");
+    EXPECT_EQ(TrimRight(closing[22]), "Coded by : Riri, Rezovudav");
   }
-  EXPECT_EQ(TrimRight(closing[21]), "");
-  EXPECT_EQ(TrimRight(closing[22]), "Coded by : Riri, Rezovudav");
 }
 
 TEST(CaptureCast, AFailedWriteIsNamedInOneLineWith125AndLeavesNoFile) {

@@ -173,4 +173,20 @@ TEST(IncludeRules, TheSharedHostPiecesForEveryHostNeedNoOperatingSystem) {
   }
 }
 
+TEST(IncludeRules, TheTerminalImagesAreComputationWithNoTerminalDevice) {
+  // The image protocols work on the PC's display alone: the terminal host includes them, never
+  // the other way round, and they reach no terminal, file or signal of the system.
+  for (const Include& include : IncludesUnder("host/terminal_image")) {
+    if (include.angled) {
+      EXPECT_TRUE(include.name.find_first_of("./") == std::string::npos ||
+                  include.name == "zlib.h" || include.name == "png.h")
+          << include.Where();
+    } else {
+      EXPECT_TRUE(include.name == "pc/machine.h" ||
+                  include.name.rfind("host/terminal_image/", 0) == 0)
+          << include.Where();
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The kitty graphics protocol's commands: the chunking of a payload, base64, and the PNG files
 // read back with libpng as the colours of the image's pixels.
-#include "host/terminal/kitty_image.h"
+#include "host/terminal_image/kitty_image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/base64.h"
-#include "host/terminal/png_image.h"
+#include "host/terminal_image/base64.h"
+#include "host/terminal_image/png_image.h"
 
 namespace {
 

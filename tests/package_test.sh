@@ -35,6 +35,11 @@ cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" > "$work/cpack.log" 
 deb="$(ls "$work"/adintro_"$version"_*.deb)"
 echo "package_test: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb -f "$deb" Depends
+# The description names every kind of file adintro-capture writes.
+description="$(dpkg-deb -f "$deb" Description)"
+for output in PNG GIF video asciicast text; do
+  grep -qw "$output" <<< "$description" || fail "the description names no $output: $description"
+done
 installed=1
 dpkg -i "$deb" > "$work/dpkg.log" || fail "dpkg -i failed: $(cat "$work/dpkg.log")"
 

@@ -1,7 +1,7 @@
 // Sixel images of the strip, read back by a decoder of the test's own: every pixel painted
 // once in its own colour, nothing painted outside the image, the registers of only the
 // colours used; and one small band byte for byte.
-#include "host/terminal/sixel_image.h"
+#include "host/terminal_image/sixel_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The dot strip scaled to the terminal's cells: whole blocks of terminal pixels per screen
 // pixel, evenly spread, and no lit dot lost where the cells are smaller than the screen's.
-#include "host/terminal/strip_image.h"
+#include "host/terminal_image/strip_image.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/strip_painter.h"
 #include "host/terminal/terminal_renderer.h"
+#include "host/terminal_image/strip_painter.h"
 
 namespace {
 

@@ -1,6 +1,11 @@
 // The asciicast format (version 2): one JSON object as the header line, then one JSON array
 // [time, "o", text] per line for each piece of output, the time in seconds since the start
 // and the text the terminal's bytes as a JSON string. Players decode the file as UTF-8.
+//
+// It follows asciinema's document "asciicast file format (version 2)": "Header" (version,
+// width, height, title) and "Event stream" (output events, code "o"). The JSON strings follow
+// RFC 8259, section 7 (the quotation mark, the reverse solidus and U+0000 to U+001F escaped),
+// and valid UTF-8 is what RFC 3629, section 3, defines.
 #pragma once
 
 #include <cstddef>

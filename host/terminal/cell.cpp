@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "host/terminal/pixel_words.h"
+#include "host/terminal_image/pixel_words.h"
 #include "pc/cp437.h"
 #include "pc/font.h"
 #include "pc/machine.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "host/terminal/graphics_mode.h"
+#include "host/terminal_image/graphics_mode.h"
 
 class FrameLog {
  public:

@@ -6,6 +6,15 @@
 // (device attributes, mode reports), cursor position reports and window reports (final t).
 // Malformed, unknown and overlong sequences are dropped whole without holding up what follows.
 // Bytes are decoded one at a time, so the keys are the same however the input is split into reads.
+//
+// The forms follow ECMA-48 (5th edition, 1991): 5.3 the C1 controls as ESC and a byte (CSI,
+// SS3, OSC, DCS, APC, ST), 5.4 control sequences (parameter bytes 03/00 to 03/15, a private
+// parameter string starting with 03/12 to 03/15, intermediate bytes 02/00 to 02/15, a final
+// byte 04/00 to 07/14) and 5.6 control strings; and xterm's "Xterm Control Sequences": "PC-Style
+// Function Keys" and "VT220-Style Function Keys" for the keys and their modifier parameter,
+// "Alt and Meta Keys" for ESC and a key, and the replies of "Operating System Commands" and
+// "Functions using CSI" (device attributes, DECRPM, cursor position and window reports). A
+// kitty graphics reply is the kitty graphics protocol document's ESC _ G i=ID;OK ESC \.
 #pragma once
 
 #include <string>

@@ -22,13 +22,13 @@
 #include "host/terminal/frame_log.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
-#include "host/terminal/strip_painter.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal/terminal_settings.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminal_view.h"
+#include "host/terminal_image/strip_painter.h"
 #include "pc/machine.h"
 
 namespace {

@@ -7,6 +7,15 @@
 // after the others, so that its answer ends the wait. Multiplexers may answer that one without
 // passing the others on. All of it is one round trip; the probe entry is put back before it
 // returns.
+//
+// The queries follow xterm's "Xterm Control Sequences": "Operating System Commands" (OSC 4 and
+// OSC 104, a palette entry set, queried and reset; OSC 11, the default background), "Functions
+// using CSI" (the primary device attributes, CSI c, whose attribute 4 is sixel graphics;
+// DECRQM, CSI ? Ps $ p; window reports CSI 14 t and CSI 16 t) and "Controls beginning with
+// ESC" (ESC 7 and ESC 8, save and restore the cursor). Mode 2026 is the Contour terminal's VT
+// extension "Synchronized Output" (its "Feature detection"); the image query is the kitty
+// graphics protocol document's "Querying support and available transmission mediums" (a=q,
+// then the device attributes).
 #pragma once
 
 #include <array>
@@ -16,10 +25,10 @@
 #include <vector>
 
 #include "host/common/ibm_keys.h"
-#include "host/terminal/graphics_mode.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_renderer.h"
+#include "host/terminal_image/graphics_mode.h"
 
 struct TerminalFeatures {
   ColourMode colour_mode = ColourMode::kCube256;

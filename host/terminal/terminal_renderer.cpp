@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/posix/ascii_text.h"
-#include "host/terminal/pixel_words.h"
+#include "host/terminal_image/pixel_words.h"
 #include "pc/cp437.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/terminal/cell.h"
-#include "host/terminal/graphics_mode.h"
-#include "host/terminal/strip_painter.h"
+#include "host/terminal_image/graphics_mode.h"
+#include "host/terminal_image/strip_painter.h"
 #include "pc/machine.h"
 
 enum class ColourMode {

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "host/terminal/graphics_mode.h"
 #include "host/terminal/terminal_renderer.h"
+#include "host/terminal_image/graphics_mode.h"
 
 struct TerminalSettings {
   std::optional<ColourMode> colours;     // empty: the probe decides

@@ -1,4 +1,4 @@
-#include "host/terminal/base64.h"
+#include "host/terminal_image/base64.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "host/terminal/kitty_image.h"
+#include "host/terminal_image/kitty_image.h"
 
 #include <algorithm>
 
-#include "host/terminal/base64.h"
+#include "host/terminal_image/base64.h"
 
 namespace {
 

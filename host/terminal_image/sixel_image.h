@@ -2,6 +2,12 @@
 // is painted in its own colour, colour 0 too, since an earlier image lies under it; the
 // image leaves unset (transparent) only the bits of its last band of six rows that lie below
 // it, so that nothing under the image is touched.
+//
+// The format follows DEC's VT330/VT340 Programmer Reference Manual, Volume 2 (Graphics
+// Programming), chapter 14, "Sixel Graphics": the device control string ESC P 0;1;0 q ...
+// ESC \ (P2 = 1: a pixel left 0 keeps its colour), raster attributes (" 1;1;width;height:
+// square pixels), colour introducers (# index;2;r;g;b, RGB in percent), the repeat introducer
+// (!), graphics carriage return ($) and graphics new line (-).
 #pragma once
 
 #include <array>

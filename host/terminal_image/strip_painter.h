@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/graphics_mode.h"
-#include "host/terminal/kitty_image.h"
-#include "host/terminal/sixel_image.h"
-#include "host/terminal/strip_image.h"
+#include "host/terminal_image/graphics_mode.h"
+#include "host/terminal_image/kitty_image.h"
+#include "host/terminal_image/sixel_image.h"
+#include "host/terminal_image/strip_image.h"
 #include "pc/machine.h"
 
 // The mode the strip is drawn in with the grid's last row at terminal row `grid_bottom` of

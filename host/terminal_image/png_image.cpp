@@ -1,4 +1,4 @@
-#include "host/terminal/png_image.h"
+#include "host/terminal_image/png_image.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/terminal/pixel_words.h"
+#include "host/terminal_image/pixel_words.h"
 
 namespace {
 

@@ -1,6 +1,13 @@
 // An image of colour indices through the kitty graphics protocol: a PNG file (png_image.h)
 // transmitted and shown at the cursor, which stays where it is, under a fixed image id and
 // placement, so that each frame's image replaces the last in place.
+//
+// The commands follow the kitty graphics protocol document, "Terminal graphics protocol"
+// (sw.kovidgoyal.net/kitty/graphics-protocol): "The graphics escape code" (ESC _ G control
+// data ; payload ESC \), "Transferring pixel data" (PNG data, f=100; "Remote client": base64
+// in chunks of at most 4096 bytes, m=1 on all but the last), "Display images on screen" (a=T
+// transmits and shows, p= names the placement, C=1 leaves the cursor), "Deleting images"
+// (a=d, d=I) and "Suppressing responses from the terminal" (q=2).
 #pragma once
 
 #include <array>
@@ -8,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/png_image.h"
+#include "host/terminal_image/png_image.h"
 #include "pc/machine.h"
 
 class KittyEncoder {

@@ -1,10 +1,10 @@
-#include "host/terminal/strip_image.h"
+#include "host/terminal_image/strip_image.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "host/terminal/pixel_words.h"
+#include "host/terminal_image/pixel_words.h"
 
 // Target pixel t of `target` covers the source pixels from t * source / target up to the
 // next one's first (at least one): growing, blocks of floor or ceil of the ratio; shrinking,

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/terminal/graphics_mode.h"
+#include "host/terminal_image/graphics_mode.h"
 #include "pc/machine.h"
 
 constexpr int kStripFirstRow = 21;  // of the 30 rows of the text grid

@@ -1,6 +1,6 @@
-#include "host/terminal/strip_painter.h"
+#include "host/terminal_image/strip_painter.h"
 
-#include "host/terminal/pixel_words.h"
+#include "host/terminal_image/pixel_words.h"
 
 namespace {
 

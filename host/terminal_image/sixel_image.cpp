@@ -1,11 +1,11 @@
-#include "host/terminal/sixel_image.h"
+#include "host/terminal_image/sixel_image.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
 
-#include "host/terminal/pixel_words.h"
+#include "host/terminal_image/pixel_words.h"
 
 namespace {
 
