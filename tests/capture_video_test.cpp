@@ -1,7 +1,9 @@
 // adintro-capture --video: each format read back by Debian's ffprobe and ffmpeg as a player
 // reads it (its frames, their times, their pictures against the PNGs of the same retraces),
-// and the failures: a full device, a folder that can't be written to, an unknown format.
+// the .mp4's peak memory, and the failures: a full device, a folder that can't be written to,
+// an unknown format.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -23,9 +25,13 @@ struct Format {
   int scale;
   // The lowest PSNR over the RGB of a frame that a decoded frame may have against its PNG
   // (kLossless: equal byte for byte), at the three retraces the test compares. H.264 stays
-  // above 40.9 dB on every frame of the first 20 s of the animation; VP9 at its settings gives
+  // above 43.1 dB on every frame of the first 20 s of the animation; VP9 at its settings gives
   // 43 to 47 dB at these three and goes down to 38.1 dB on a few others (bench/README.md).
   double least_psnr;
+  // The stream's clock as ffprobe gives it: MP4 counts 1001 ticks a frame, so every frame is
+  // at its exact time; Matroska counts whole milliseconds (FFmpeg 5.1 has no finer scale), as
+  // adintro-capture(1) says.
+  std::string time_base;
 };
 
 void PrintTo(const Format& format, std::ostream* out) {
@@ -33,9 +39,9 @@ void PrintTo(const Format& format, std::ostream* out) {
 }
 
 const Format kFormats[] = {
-    {"mp4", "h264", "yuv420p", 2, 40.0},
-    {"webm", "vp9", "yuv420p", 2, 40.0},
-    {"mkv", "ffv1", "bgr0", 1, kLossless},
+    {"mp4", "h264", "yuv420p", 2, 40.0, "1/60000"},
+    {"webm", "vp9", "yuv420p", 2, 40.0, "1/1000"},
+    {"mkv", "ffv1", "bgr0", 1, kLossless, "1/1000"},
 };
 
 // A fresh, empty folder for one test.
@@ -166,9 +172,10 @@ TEST_P(CaptureVideo, EveryRetraceIsAFrameAtItsTimeAndShowsThePngOfItsRetrace) {
   } else {
     EXPECT_NEAR(Rational(probe["avg_frame_rate"]), 60000.0 / 1001, 1e-5) << probe["avg_frame_rate"];
   }
-  // Frame N at N x 1001/60000 s, to the nearest tick of the stream's clock.
+  // Frame N at N x 1001/60000 s, to the nearest tick of the stream's clock: exact in MP4,
+  // within half a millisecond in Matroska.
   const std::string& tick = probe["time_base"];
-  ASSERT_NE(tick.find('/'), std::string::npos) << tick;
+  ASSERT_EQ(tick, format.time_base);
   const int64_t tick_num = std::stoll(tick), tick_den = std::stoll(tick.substr(tick.find('/') + 1));
   const std::vector<int64_t> times = PresentationTimes(path);
   ASSERT_EQ(times.size(), frames);
@@ -200,6 +207,27 @@ TEST_P(CaptureVideo, EveryRetraceIsAFrameAtItsTimeAndShowsThePngOfItsRetrace) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureVideo, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return info.param.extension; });
+
+// x264 holds a frame of 1280 x 960 for each thread, reference and B-frame and its look-ahead:
+// its settings bound the tool's peak memory to under 250 MB whatever the clip's length, where
+// a thread per core and the look-ahead took 590 MB for this second of video on 15 cores and
+// 650 MB for 20 s. The peak comes within the first frames. Not in the sanitizer build, whose
+// allocator keeps freed memory back.
+TEST(CaptureVideoMemory, AnMp4PeaksUnder250Mb) {
+#ifdef ADINTRO_SANITIZE
+  GTEST_SKIP() << "the sanitizer's allocator holds more memory";
+#endif
+  const std::string path = FreshFolder("memory") + "/run.mp4";
+  Child child;
+  ASSERT_TRUE(child.Start({kCapture, "--time", "12:00:00.00", "--video", path, "--from", "757",
+                           "--key", "816:Esc", "--", "4"},
+                          Detached()));
+  rusage usage{};
+  ASSERT_EQ(child.Wait(kForever, &usage), 0);
+  ASSERT_EQ(PresentationTimes(path).size(), 60u);
+  EXPECT_LT(usage.ru_maxrss, 250 * 1024) << "kB";
+  std::printf(".mp4 of 60 frames: peak %ld kB\n", usage.ru_maxrss);
+}
 
 std::string NotWritten(const std::string& path, const std::string& reason) {
   return "adintro-capture: " + path + " not written: " + reason + " (the intro's exit code: 0)\n";

@@ -8,26 +8,25 @@
 // output was not written, 255 when a stop signal ended a wait; each output not written gets
 // one line on standard error that names it, says why and gives the intro's exit code.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/common/frame_rgb.h"
 #include "host/common/message_quote.h"
 #include "host/common/program.h"
 #include "host/common/program_version.h"
-#include "host/common/text_screen.h"
 #include "host/headless/capture_input.h"
 #include "host/headless/capture_options.h"
-#include "host/headless/capture_output.h"
 #include "host/headless/capture_signals.h"
 #include "host/headless/cast_capture.h"
 #include "host/headless/gif_recorder.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/output_refusal.h"
-#include "host/headless/png_writer.h"
 #include "host/headless/progress_line.h"
 #include "host/headless/recording_capture.h"
+#include "host/headless/run_outputs.h"
+#include "host/headless/screen_snapshots.h"
 #include "host/headless/video_recorder.h"
 #include "host/posix/process_host.h"
 #include "pc/machine.h"
@@ -39,37 +38,49 @@ constexpr int kOutputNotWritten = 125;
 constexpr int kStopped = 255;  // as a stop request ends the intro
 
 // The headless host, erasing the progress line before the program's own output so that the
-// two never share a line of a terminal, and reading --stdin as the intro asks for it.
+// two never share a line of a terminal, passing that output on to the outputs (a cast shows
+// it on its terminal), and reading --stdin as the intro asks for it.
 class CaptureHost : public HeadlessHost {
  public:
-  CaptureHost(ProgressLine& progress, CaptureInput* input) : progress_(progress), input_(input) {}
+  CaptureHost(ProgressLine& progress, RunOutputs& outputs, CaptureInput* input)
+      : progress_(progress), outputs_(outputs), input_(input) {}
   int WriteStandardOutput(const uint8_t* data, size_t size) override {
     progress_.Clear();
-    if (cast) cast->AddStandardOutput(std::string_view(reinterpret_cast<const char*>(data), size));
+    outputs_.AddStandardOutput(std::string_view(reinterpret_cast<const char*>(data), size));
     return HeadlessHost::WriteStandardOutput(data, size);
   }
   bool StandardInputIsRedirected() override { return input_ != nullptr; }
   int ReadStandardInput() override { return input_ ? input_->ReadByte() : pc::kEndOfInput; }
 
-  CastCapture* cast = nullptr;  // shows the intro's standard output on its terminal
-
  private:
   ProgressLine& progress_;
+  RunOutputs& outputs_;
   CaptureInput* input_;
 };
 
-// An output that was not written, and why.
-struct Failure {
-  std::string path, reason;
-};
-
-void SavePng(const std::string& path, std::vector<Failure>& failures) {
-  CaptureOutput output(path);
-  std::string error;
-  if (!output.Begin(error) || !WritePng(output.WritePath(), RenderRgb(pc::Display()), error) ||
-      !output.Commit(error)) {
-    failures.push_back({path, error});
+// Every output that `options` ask for, in the order in which the failures at the end of the
+// run are listed.
+void AddOutputs(const CaptureOptions& options, ProgressLine& progress, RunOutputs& outputs) {
+  if (options.gif) {
+    outputs.Add(
+        std::make_unique<RecordingCapture>(*options.gif, progress, [&](const std::string& path) {
+          return std::make_unique<GifRecorder>(path, options.gif->every);
+        }));
   }
+  if (options.video) {
+    outputs.Add(
+        std::make_unique<RecordingCapture>(*options.video, progress, [&](const std::string& path) {
+          return std::make_unique<VideoRecorder>(path, *VideoFormatOf(options.video->path));
+        }));
+  }
+  if (options.cast) {
+    outputs.Add(
+        std::make_unique<CastCapture>(*options.cast, JoinArguments(options.intro_arguments)));
+  }
+  for (const CaptureOptions::Snapshot& png : options.pngs) {
+    outputs.Add(std::make_unique<PngSnapshot>(png.retrace, png.path));
+  }
+  if (!options.text_path.empty()) outputs.Add(std::make_unique<TextScreenFile>(options.text_path));
 }
 
 void Print(FILE* stream, const std::string& text) {
@@ -109,76 +120,33 @@ int main(int argc, char** argv) {
   }
 
   ProgressLine progress;
-  CaptureHost host(progress, input ? &*input : nullptr);
+  RunOutputs outputs;
+  CaptureHost host(progress, outputs, input ? &*input : nullptr);
   host.SetStartTime(options.time.value_or(CurrentTimeOfDay()));
   host.SetMaxRetraces(options.max_retraces);
   for (const CaptureOptions::ScriptedInput& scripted : options.inputs) {
     host.AddInput(scripted.retrace, scripted.input);
   }
-  std::vector<Failure> failures;
-  std::optional<RecordingCapture> gif, video;
-  if (options.gif) {
-    gif.emplace(*options.gif, progress, [&](const std::string& path) {
-      return std::make_unique<GifRecorder>(path, options.gif->every);
-    });
-  }
-  if (options.video) {
-    video.emplace(*options.video, progress, [&](const std::string& path) {
-      return std::make_unique<VideoRecorder>(path, *VideoFormatOf(options.video->path));
-    });
-  }
-  std::optional<CastCapture> cast;
-  if (options.cast)
-    host.cast = &cast.emplace(*options.cast, JoinArguments(options.intro_arguments));
+  AddOutputs(options, progress, outputs);
   if (signals.TakeStopRequest()) return kStopped;  // while an output waited for its reader
   host.SetRetraceObserver([&](uint32_t retrace) {
     if (signals.TakeStopRequest()) pc::RequestStop();
-    for (const CaptureOptions::Snapshot& png : options.pngs) {
-      if (png.retrace == retrace) SavePng(png.path, failures);
-    }
-    if (gif) gif->AtRetrace(retrace);
-    if (video) video->AtRetrace(retrace);
-    if (cast) cast->AtRetrace(retrace);
+    outputs.AtRetrace(retrace);
     if (retrace == options.end_at) pc::RequestStop(0);  // all that was asked for is done
   });
 
   const int exit_code = RunIntro(host, JoinArguments(options.intro_arguments));
-  const uint32_t last = host.LastRetrace();
-  if (gif) {
-    if (std::string reason = gif->Finish(last); !reason.empty()) {
-      failures.push_back({options.gif->path, reason});
-    }
-  }
-  if (video) {
-    if (std::string reason = video->Finish(last); !reason.empty()) {
-      failures.push_back({options.video->path, reason});
-    }
-  }
-  if (cast) {
-    if (std::string reason = cast->Finish(last); !reason.empty()) {
-      failures.push_back({options.cast->path, reason});
-    }
-  }
-  for (const CaptureOptions::Snapshot& png : options.pngs) {
-    if (!png.retrace) {
-      SavePng(png.path, failures);
-    } else if (*png.retrace > last) {
-      failures.push_back({png.path, "the run ended at retrace " + std::to_string(last) +
-                                        ", before retrace " + std::to_string(*png.retrace)});
-    }
-  }
-  if (!options.text_path.empty() &&
-      !WriteOutputFile(options.text_path, TextScreenUtf8(pc::Display()), error)) {
-    failures.push_back({options.text_path, error});
-  }
+  outputs.Finish(host.LastRetrace());
+  std::vector<RunOutputs::Failure> failures = outputs.Failures();
   // An output whose wait a stop signal ended is no failure: the stop ends the tool.
-  if (std::erase_if(failures, [](const Failure& f) { return f.reason == kStoppedWaiting; })) {
+  if (std::erase_if(failures,
+                    [](const RunOutputs::Failure& f) { return f.reason == kStoppedWaiting; })) {
     return kStopped;
   }
-  for (const Failure& failure : failures) {
+  for (const RunOutputs::Failure& failure : failures) {
     Print(stderr, "adintro-capture: " + QuoteForMessage(failure.path) +
                       " not written: " + failure.reason +
                       " (the intro's exit code: " + std::to_string(exit_code) + ")\n");
   }
-  return failures.empty() ? exit_code : kOutputNotWritten;
+  return outputs.Failures().empty() ? exit_code : kOutputNotWritten;
 }

@@ -226,8 +226,9 @@ constexpr OptionSpec kOptions[] = {
      "record the mode 12h screen as a video of every retrace at 59.94 frames a second, from and "
      "to the same retraces as --gif. The name's ending chooses the format: .mp4 (H.264, each "
      "pixel 2 x 2, for the web and phones), .webm (VP9, 2 x 2) or .mkv (FFV1, lossless, each "
-     "frame equal to the PNG of its retrace). An .mp4 seeks back in its file, so a FIFO or a "
-     "terminal is refused for it",
+     "frame equal to the PNG of its retrace). Frame N is at N x 1001/60000 s: exactly in .mp4, "
+     "to the nearest millisecond in .webm and .mkv (Matroska keeps whole milliseconds). An "
+     ".mp4 seeks back in its file, so a FIFO or a terminal is refused for it",
      ApplyVideo},
     {"--from", "N", "record from retrace N (default 1, or 757 as above)", ApplyFrom},
     {"--to", "M", "record up to retrace M (default: the whole run, or 1200 retraces as above)",

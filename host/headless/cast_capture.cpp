@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/common/message_quote.h"
 #include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
 #include "pc/timeline.h"
@@ -23,9 +22,9 @@ void AppendCooked(std::string& out, std::string_view bytes) {
 }  // namespace
 
 CastCapture::CastCapture(const CaptureOptions::Cast& cast, const std::string& command_line)
-    : cast_(cast), output_(cast.path), renderer_(ColourMode::kTrueColour, false) {
-  if (!output_.Begin(error_)) return;
-  file_ = std::fopen(output_.WritePath().c_str(), "wb");
+    : StreamedOutput(cast.path), cast_(cast), renderer_(ColourMode::kTrueColour, false) {
+  if (!Begun()) return;
+  file_ = std::fopen(WritePath().c_str(), "wb");
   if (!file_) {
     error_ = std::strerror(errno);
     return;
@@ -73,11 +72,12 @@ void CastCapture::FollowScreen() {
   AppendCooked(pending_, text);
 }
 
-void CastCapture::AtRetrace(uint32_t retrace) {
+std::string CastCapture::AtRetrace(uint32_t retrace) {
   if (pending_retrace_ != 0) WriteEvent(false);
   pending_retrace_ = retrace;
   FollowScreen();
   if (holding_) renderer_.Render(pc::Display(), pending_);
+  return "";
 }
 
 void CastCapture::AddStandardOutput(std::string_view bytes) {
@@ -85,7 +85,7 @@ void CastCapture::AddStandardOutput(std::string_view bytes) {
   AppendCooked(pending_, bytes);
 }
 
-std::string CastCapture::Finish(uint32_t last_retrace) {
+std::string CastCapture::Close(uint32_t /*last_retrace*/) {
   FollowScreen();
   if (holding_) pending_ += kLeaveGraphicsView;
   holding_ = false;
@@ -96,19 +96,16 @@ std::string CastCapture::Finish(uint32_t last_retrace) {
     if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
     file_ = nullptr;
   }
-  if (!error_.empty()) {
-    output_.Abandon();
-    return error_;
-  }
-  const std::string size = FileSizeText(output_.WritePath());
-  std::string error;
-  if (!output_.Commit(error)) return error;
-  if (cast_.end_retrace != 0 && last_retrace == cast_.end_retrace) {
-    const double seconds = double(pc::ClocksToNanoseconds(pc::RetraceStart(last_retrace))) / 1e9;
-    std::fprintf(stderr,
-                 "adintro-capture: ended the run at retrace %u, the first 20 s of the animation, "
-                 "and recorded its %.1f s to %s, %s\n",
-                 last_retrace, seconds, QuoteForMessage(cast_.path).c_str(), size.c_str());
-  }
-  return "";
+  return error_;
+}
+
+std::string CastCapture::DefaultLengthNote(uint32_t last_retrace) const {
+  if (cast_.end_retrace == 0 || last_retrace != cast_.end_retrace) return "";
+  const double seconds = double(pc::ClocksToNanoseconds(pc::RetraceStart(last_retrace))) / 1e9;
+  char note[120];
+  std::snprintf(note, sizeof note,
+                "ended the run at retrace %u, the first 20 s of the animation, and recorded its "
+                "%.1f s",
+                last_retrace, seconds);
+  return note;
 }

@@ -12,36 +12,32 @@
 #include <string_view>
 
 #include "host/headless/capture_options.h"
-#include "host/headless/capture_output.h"
 #include "host/headless/cast_writer.h"
+#include "host/headless/streamed_output.h"
 #include "host/posix/text_mode_console.h"
 #include "host/terminal/terminal_renderer.h"
 
-class CastCapture {
+class CastCapture : public StreamedOutput {
  public:
   // `command_line`: the intro's arguments, joined; the recording's title names them.
   CastCapture(const CaptureOptions::Cast& cast, const std::string& command_line);
-  CastCapture(const CastCapture&) = delete;
-  CastCapture& operator=(const CastCapture&) = delete;
-  ~CastCapture();
+  ~CastCapture() override;
 
-  // Retrace `retrace` has begun; pc::Display() shows it.
-  void AtRetrace(uint32_t retrace);
-  // The intro wrote `bytes` to its standard output, which the terminal shows after the text
-  // screen.
-  void AddStandardOutput(std::string_view bytes);
-  // The run ended at retrace `last_retrace`: the last event, and the file put in place.
-  // Returns why no file was written, or nothing when one was. A run that ended at the cast's
-  // default length (CaptureOptions::Cast::end_retrace) is said on standard error.
-  std::string Finish(uint32_t last_retrace);
+  std::string AtRetrace(uint32_t retrace) override;
+  // The terminal shows the intro's standard output after the text screen.
+  void AddStandardOutput(std::string_view bytes) override;
 
  private:
+  // The last event. A run that ended at the cast's default length
+  // (CaptureOptions::Cast::end_retrace) is said on standard error.
+  std::string Close(uint32_t last_retrace) override;
+  std::string DefaultLengthNote(uint32_t last_retrace) const override;
+
   void FollowScreen();
   void WriteEvent(bool last);
   void Write(const std::string& line);
 
   const CaptureOptions::Cast& cast_;
-  CaptureOutput output_;
   FILE* file_ = nullptr;
   std::string error_;  // why the file can't be written
 

@@ -1,5 +1,6 @@
 #include "host/headless/recording_capture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -17,54 +18,42 @@ constexpr uint32_t kProgressInterval = 120;
 
 RecordingCapture::RecordingCapture(const CaptureOptions::Recording& recording,
                                    ProgressLine& progress, const MakeRecorder& make_recorder)
-    : recording_(recording),
+    : StreamedOutput(recording.path),
+      recording_(recording),
       progress_(progress),
-      output_(recording.path),
-      recorder_(make_recorder(BeginOutput())),
+      recorder_(make_recorder(WritePath())),
       progress_retrace_(recording.from) {}
 
-const std::string& RecordingCapture::BeginOutput() {
-  output_.Begin(begin_error_);
-  return output_.WritePath();
-}
-
-void RecordingCapture::AtRetrace(uint32_t retrace) {
-  if (!begin_error_.empty() || !recording_.Records(retrace) ||
-      !recorder_->AddFrame(retrace, pc::Display())) {
-    return;
+std::string RecordingCapture::AtRetrace(uint32_t retrace) {
+  if (!Begun() || !recording_.Records(retrace) || !recorder_->AddFrame(retrace, pc::Display())) {
+    return "";
   }
-  if (retrace - progress_retrace_ < kProgressInterval) return;
+  if (retrace - progress_retrace_ < kProgressInterval) return "";
   progress_retrace_ = retrace;
   std::string text = "adintro-capture: recording " + QuoteForMessage(recording_.path) +
                      ": retrace " + std::to_string(retrace);
   if (recording_.to != UINT32_MAX) text += " of " + std::to_string(recording_.to);
   progress_.Show(text + ", " + std::to_string(recorder_->Frames()) + " frames");
+  return "";
 }
 
-std::string RecordingCapture::Finish(uint32_t last_retrace) {
+std::string RecordingCapture::Close(uint32_t last_retrace) {
   progress_.Clear();
-  if (!begin_error_.empty()) return begin_error_;
+  if (!Begun()) return "";
   recorder_->Finish();
-  std::string error = recorder_->Error();
-  if (error.empty() && recording_.from > last_retrace) {
-    error = "the run ended at retrace " + std::to_string(last_retrace) + ", before retrace " +
-            std::to_string(recording_.from);
-  } else if (error.empty() && recorder_->Frames() == 0) {
-    error = "no mode 12h frame to record";
-  }
-  if (!error.empty()) {
-    output_.Abandon();
-    return error;
-  }
-  const std::string size = FileSizeText(output_.WritePath());
-  if (!output_.Commit(error)) return error;
-  if (recording_.default_length) {
-    const uint32_t last = std::min(recording_.to, last_retrace);
-    const double seconds =
-        double(pc::ClocksToNanoseconds((last - recording_.from + 1) * pc::kClocksPerFrame)) / 1e9;
-    std::fprintf(stderr, "adintro-capture: recorded retraces %u to %u (%.1f s) to %s, %s\n",
-                 recording_.from, last, seconds, QuoteForMessage(recording_.path).c_str(),
-                 size.c_str());
-  }
+  if (!recorder_->Error().empty()) return recorder_->Error();
+  if (recording_.from > last_retrace) return RunEndedBefore(last_retrace, recording_.from);
+  if (recorder_->Frames() == 0) return "no mode 12h frame to record";
   return "";
+}
+
+std::string RecordingCapture::DefaultLengthNote(uint32_t last_retrace) const {
+  if (!recording_.default_length) return "";
+  const uint32_t last = std::min(recording_.to, last_retrace);
+  const double seconds =
+      double(pc::ClocksToNanoseconds((last - recording_.from + 1) * pc::kClocksPerFrame)) / 1e9;
+  char note[100];
+  std::snprintf(note, sizeof note, "recorded retraces %u to %u (%.1f s)", recording_.from, last,
+                seconds);
+  return note;
 }

@@ -28,6 +28,7 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct VideoFormatSpec;
 
 class VideoWriter {
  public:
@@ -45,6 +46,11 @@ class VideoWriter {
   bool Close(std::string& error);
 
  private:
+  // The phases of Open.
+  bool OpenEncoder(const VideoFormatSpec& spec, const std::string& path, int width, int height,
+                   std::string& error);
+  bool OpenScaler(const VideoFormatSpec& spec, int width, int height, std::string& error);
+  bool OpenFile(const VideoFormatSpec& spec, const std::string& path, std::string& error);
   // Sends `frame` to the encoder (none: the end) and writes the packets it gives back.
   bool Encode(const AVFrame* frame, std::string& error);
 
