@@ -454,8 +454,10 @@ int RunInTerminal(const std::string& command_line) {
   if (tty.InForeground()) {
     tty.EnterRawMode();
     terminal_signals::Arm(tty.fd(), tty.SavedModes(), ProbeEntryReset(), "");
+    const char* colorterm = std::getenv("COLORTERM");
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
-                             std::getenv("COLORTERM"), tty.WindowSize(), decoder, typed);
+                             {colorterm ? colorterm : "", settings.multiplexer, tty.WindowSize()},
+                             decoder, typed);
   }
   if (settings.colours) features.colour_mode = *settings.colours;
   if (settings.graphics) features.graphics = *settings.graphics;
