@@ -164,6 +164,18 @@ GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevi
   return choice;
 }
 
+bool PixelReports::Take(const TerminalInput& reply) {
+  if (reply.kind == TerminalInput::Kind::kCellSize) {
+    cell = {reply.width, reply.height};
+  } else if (reply.kind == TerminalInput::Kind::kTextAreaSize) {
+    area_width = reply.width;
+    area_height = reply.height;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void ProbeAnswers::Take(const TerminalInput& reply) {
   switch (reply.kind) {
     case TerminalInput::Kind::kKey:
@@ -187,12 +199,8 @@ void ProbeAnswers::Take(const TerminalInput& reply) {
       if (reply.index == kKittyQueryImage) graphics.kitty = reply.supported;
       break;
     case TerminalInput::Kind::kCellSize:
-      graphics.pixels.cell = {reply.width, reply.height};
-      reports_pixels = true;
-      break;
     case TerminalInput::Kind::kTextAreaSize:
-      graphics.pixels.area_width = reply.width;
-      graphics.pixels.area_height = reply.height;
+      graphics.pixels.Take(reply);
       reports_pixels = true;
       break;
     case TerminalInput::Kind::kDeviceAttributes:

@@ -42,6 +42,8 @@ struct TerminalFeatures {
 struct PixelReports {
   CellPixels cell;
   int area_width = 0, area_height = 0;
+  // Takes a reply to CSI 16 t or CSI 14 t in; false for any other input.
+  bool Take(const TerminalInput& reply);
 };
 
 // What the probe heard that decides the way of drawing the dots.
