@@ -190,6 +190,7 @@ void BM_KittyRgbStrip(benchmark::State& state) {
   ->ArgsProduct({{8}, {17}, {0, 1}})      \
       ->ArgsProduct({{9}, {18}, {0, 1}})  \
       ->ArgsProduct({{10}, {19}, {0, 1}}) \
+      ->ArgsProduct({{64}, {128}, {0}})   \
       ->ArgNames({"w", "h", "text"})
 BENCHMARK(BM_ScaleStrip) STRIP_CELLS;
 BENCHMARK(BM_SixelStrip) STRIP_CELLS;

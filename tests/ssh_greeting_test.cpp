@@ -27,6 +27,8 @@
 
 #include "process_support.h"
 #include "tests/support/child.h"
+#include "tests/support/hostile_terminals.h"
+#include "tests/support/process_use.h"
 #include "tests/support/ssh_caller.h"
 
 namespace {
@@ -268,22 +270,22 @@ class SshGreeting : public ::testing::Test {
               fs::perms(0644));
   }
 
-  // A caller: `ssh -tt` on an 80 x 30 pseudo-terminal in a UTF-8 locale.
-  bool Call(Child& caller) {
+  // A caller: `ssh -tt` on an 80 x 30 pseudo-terminal in a UTF-8 locale, or on `terminal`.
+  bool Call(Child& caller, const ChildOptions& terminal = CallerTerminal()) {
     return caller.Start(SshCallerCommand(port_, user_, (dir_ / "caller_key").string(),
                                          (dir_ / "known_hosts").string()),
-                        CallerTerminal());
+                        terminal);
   }
 
   // Reads what the caller's terminal gets until `condition` holds (answering the intro's
-  // queries as a terminal with a palette does) or 30 s pass.
+  // queries as a terminal with a palette does, or as `answers_` says) or 30 s pass.
   bool ReadUntil(Child& caller, const std::function<bool()>& condition) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
       if (std::chrono::steady_clock::now() > limit || !caller.Read(50)) return condition();
       if (!answered_ && caller.Received().find("\x1b[c") != std::string::npos) {
         answered_ = true;
-        caller.Write(PaletteTerminalAnswer());
+        caller.Write(answers_ ? Answer(caller.Received(), *answers_) : PaletteTerminalAnswer());
       }
     }
     return true;
@@ -313,6 +315,7 @@ class SshGreeting : public ::testing::Test {
   std::unique_ptr<Child> server_;  // killed when the test ends; sessions end by themselves
   int port_ = -1;
   bool answered_ = false;  // the intro's queries
+  std::optional<TerminalAnswers> answers_;
 };
 
 TEST_F(SshGreeting, TheIntroPlaysEscEndsItAndTheBoardFollows) {
@@ -362,6 +365,69 @@ TEST_F(SshGreeting, ACallerWhoHangsUpLeavesNoProcessBehind) {
     left = ProcessesWith(session);
   }
   EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left[0];
+}
+
+// The intro of a session of this test, as sshd started it; 0 if there is none.
+pid_t IntroOfSession(const std::string& session) {
+  for (const pid_t pid : ProcessesWith(session)) {
+    std::error_code error;
+    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) ==
+        fs::canonical(ADINTRO_BINARY)) {
+      return pid;
+    }
+  }
+  return 0;
+}
+
+// A caller's terminal is untrusted: whatever it answers of its sizes, and whatever pixel size
+// its ssh passes on, the intro plays at its usual size, Esc ends it and the board follows. Its
+// peak memory and CPU during three seconds of the animation are printed, beside a plain
+// caller's.
+TEST_F(SshGreeting, HostileCallersTerminalsLeaveTheIntroAtItsUsualSize) {
+  Serve("60");
+  if (HasFatalFailure() || IsSkipped()) return;
+  HostileTerminal plain = {"plain: a cell of 8 x 16, kitty", ImageTerminal(true, "\x1b[6;16;8t")};
+  plain.image = true;
+  std::vector<HostileTerminal> terminals = HostileTerminals();
+  terminals.insert(terminals.begin(), plain);
+  const std::string session = "GREETING_TEST_SESSION=" + dir_.string();
+  int64_t plain_peak_kb = 0;
+  for (const HostileTerminal& t : terminals) {
+    fs::remove(dir_ / "intro_exit");
+    answered_ = false;
+    answers_ = t.answers;
+    // A row below the grid, which sixel needs; ssh passes on the size in pixels.
+    ChildOptions terminal = CallerTerminal();
+    terminal.rows = 31;
+    terminal.pixel_width = t.pixel_width;
+    terminal.pixel_height = t.pixel_height;
+    Child caller;
+    ASSERT_TRUE(Call(caller, terminal)) << t.name;
+    const std::string& out = caller.Received();
+    ASSERT_TRUE(ReadUntil(caller, [&] { return out.find("┌") != std::string::npos; })) << t.name;
+    const pid_t intro = IntroOfSession(session);
+    ASSERT_GT(intro, 0) << t.name;
+    caller.Write("x");  // the fades cut short: the dots turn
+    const double start = SteadySeconds();
+    const int64_t cpu_start = CpuNanoseconds(intro);
+    ReadUntil(caller, [&] { return SteadySeconds() > start + 3; });
+    const double cpu_share =
+        double(CpuNanoseconds(intro) - cpu_start) / 1e9 / (SteadySeconds() - start);
+    const int64_t peak_kb = PeakKilobytes(intro);
+    EXPECT_GT(peak_kb, 0) << t.name << ": no longer running";
+    caller.Write("\x1b");
+    EXPECT_EQ(caller.Wait(30), 0) << t.name;
+    ExpectClosedThenBoard(out);
+    const bool image =
+        out.find("\x1bP0;1;0q") != std::string::npos || out.find("\x1b_Ga=T") != std::string::npos;
+    EXPECT_EQ(image, t.image) << t.name;
+    EXPECT_TRUE(image || FindBraille(out) != std::string::npos) << t.name;
+    if (plain_peak_kb == 0) plain_peak_kb = peak_kb;
+    // The largest cell's image and its encoding take a few megabytes more than the plain one.
+    EXPECT_LT(peak_kb, plain_peak_kb + 24 * 1024) << t.name;
+    std::printf("%-52s peak %6.1f MB, CPU %5.1f %% of a core\n", t.name, double(peak_kb) / 1024,
+                cpu_share * 100);
+  }
 }
 
 }  // namespace

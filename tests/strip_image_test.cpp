@@ -151,4 +151,29 @@ TEST(StripImage, ShrinkingTakesTheHighestIndexOfThePixelsCovered) {
   EXPECT_EQ(image[5], 12);
 }
 
+// A cell the scaler cannot hold is taken at the nearest it can: sides from 1 to the largest
+// cell's, so that no size makes the image larger than the largest cell's.
+TEST(StripImage, CellsOutsideOneToTheLargestAreTakenAtTheNearest) {
+  const struct {
+    CellPixels cell, taken;
+  } cases[] = {
+      {{65535, 65535}, kLargestCell},
+      {{kLargestCell.width + 1, 16}, {kLargestCell.width, 16}},
+      {{8, kLargestCell.height + 1}, {8, kLargestCell.height}},
+      {{0, 0}, {1, 1}},
+      {{-8, -16}, {1, 1}},
+      {{2147483647, -2147483647 - 1}, {kLargestCell.width, 1}},
+  };
+  const std::vector<uint8_t> screen = NoiseScreen();
+  for (const auto& c : cases) {
+    const StripScaler scaler(c.cell);
+    EXPECT_EQ(scaler.Width(), pc::kTextColumns * c.taken.width) << c.cell.width;
+    EXPECT_EQ(scaler.Height(), kStripRows * c.taken.height) << c.cell.height;
+    std::vector<uint8_t> image, expected;
+    scaler.Scale(screen.data(), image);
+    StripScaler(c.taken).Scale(screen.data(), expected);
+    EXPECT_EQ(image, expected) << c.cell.width << " x " << c.cell.height;
+  }
+}
+
 }  // namespace

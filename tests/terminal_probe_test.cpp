@@ -12,12 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "host/terminal/terminal_settings.h"
+#include "tests/support/hostile_terminals.h"
 #include "tests/support/terminal_answers.h"
 
 namespace {
 
 struct ProbeResult {
   TerminalFeatures features;
+  std::vector<BiosKeystroke> typed;
   std::string queries;  // what the program wrote up to its last query
   std::string after;    // and after it
 };
@@ -51,8 +54,13 @@ ProbeResult Probe(const std::optional<TerminalAnswers>& terminal, const char* co
   });
   KeyDecoder decoder;
   std::vector<BiosKeystroke> typed;
-  result.features = ProbeTerminal(tty[0], signals[0], timeout_ms, colorterm, size, decoder, typed);
-  EXPECT_TRUE(typed.empty());  // the answers are no keys
+  const TerminalPlace place = {colorterm ? colorterm : "", false, size};
+  result.features = ProbeTerminal(tty[0], signals[0], timeout_ms, place, decoder, typed);
+  // The answers are no keys.
+  if (!terminal || terminal->raw_replies.empty()) {
+    EXPECT_TRUE(typed.empty());
+  }
+  result.typed = typed;
   close(tty[0]);
   player.join();
   for (const int fd : {tty[1], signals[0], signals[1]}) close(fd);
@@ -195,6 +203,28 @@ TEST(TerminalProbe, ChoosesTheGraphicsFromTheAnswersAndTheCellSize) {
       {"rows unknown", {true, false, {{}, 805, 575}}, {80, 0, 805, 575}, {}},
       {"an area narrower than its columns", {true, false, {{}, 79, 575}}, {80, 30}, {}},
       {"no size", {true, true, {}}, {80, 30}, {}},
+      // No real cell is larger than kLargestCell, whichever size tells it.
+      {"the largest cell", {true, false, {kLargestCell}}, {80, 30}, {kKitty, kLargestCell}},
+      {"a pixel wider",
+       {true, false, {{kLargestCell.width + 1, kLargestCell.height}}},
+       {80, 30},
+       {}},
+      {"a pixel taller",
+       {false, true, {{kLargestCell.width, kLargestCell.height + 1}}},
+       {80, 30},
+       {}},
+      {"65535 x 65535", {false, true, {{65535, 65535}}}, {80, 30}, {}},
+      {"a larger cell before a sane area", {false, true, {{500, 1000}, 800, 600}}, {80, 30}, {}},
+      {"the largest cell's area, rounded down",
+       {false, true, {{}, 80 * kLargestCell.width + 79, 30 * kLargestCell.height + 29}},
+       {80, 30},
+       {kSixel, kLargestCell}},
+      {"an area past it",
+       {false, true, {{}, 80 * (kLargestCell.width + 1), 30 * kLargestCell.height}},
+       {80, 30},
+       {}},
+      {"the device's pixels past it", {true, false, {}}, {80, 30, 65535, 65535}, {}},
+      {"past it in one row", {true, false, {}}, {1, 1, 65535, 65535}, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChooseGraphics(c.heard, c.size), c.chosen) << c.answers;
@@ -237,6 +267,180 @@ TEST(TerminalProbe, ColoursAsTerminalsWriteThem) {
     EXPECT_EQ(IsColour(c.reported, 0x12, 0x34, 0x56), c.is_12_34_56) << c.reported;
   }
   EXPECT_TRUE(IsColour("rgb:FFFF/0000/8080", 0xFF, 0x00, 0x80));
+}
+
+// The replies that the played terminal gives to the probe's queries, decided as the probe
+// does, without a terminal.
+TerminalFeatures Decided(const TerminalAnswers& terminal, const TerminalPlace& place) {
+  KeyDecoder decoder;
+  std::vector<TerminalInput> replies;
+  decoder.Feed(Answer(ProbeQueries(place.multiplexer), terminal), replies);
+  ProbeAnswers answers;
+  for (const TerminalInput& reply : replies) answers.Take(reply);
+  return DecideFeatures(answers, place);
+}
+
+TEST(TerminalProbe, TheAnswersDecideTheColours) {
+  const struct {
+    const char* terminal;
+    bool palette;
+    PaletteChange change;
+    const char* colorterm;
+    ColourMode colours;
+  } cases[] = {
+      {"takes the palette's change", true, PaletteChange::kShown, "", ColourMode::kPalette},
+      {"shows it in every answer", true, PaletteChange::kShownEverywhere, "", ColourMode::kPalette},
+      {"ignores it", true, PaletteChange::kIgnored, "", ColourMode::kTrueColour},
+      {"answers the read-back not", true, PaletteChange::kUnanswered, "", ColourMode::kTrueColour},
+      {"answers no palette query", false, PaletteChange::kShown, "", ColourMode::kCube256},
+      {"none, COLORTERM=truecolor", false, PaletteChange::kShown, "truecolor",
+       ColourMode::kTrueColour},
+      {"none, COLORTERM=24bit", false, PaletteChange::kShown, "24bit", ColourMode::kTrueColour},
+      {"none, COLORTERM=yes", false, PaletteChange::kShown, "yes", ColourMode::kCube256},
+  };
+  for (const auto& c : cases) {
+    TerminalAnswers terminal;
+    terminal.palette = c.palette;
+    terminal.change = c.change;
+    EXPECT_EQ(Decided(terminal, {c.colorterm, false, {80, 30}}).colour_mode, c.colours)
+        << c.terminal;
+  }
+}
+
+TEST(TerminalProbe, TheAnswersDecideTheImagesAndTheCell) {
+  const struct {
+    const char* terminal;
+    const char* kitty;  // its answer to the kitty query
+    bool sixel;
+    CellPixels reported;  // its answer to CSI 16 t
+    const char* replies;  // and what it sends besides
+    bool multiplexer;
+    TerminalDevice::Size size;
+    GraphicsMode graphics;
+    CellPixels cell;
+  } cases[] = {
+      {"kitty", "OK", false, {9, 18}, "", false, {80, 30}, kKitty, {9, 18}},
+      {"kitty refuses", "ENOTSUPPORTED:", false, {9, 18}, "", false, {80, 30}, kBraille, {9, 18}},
+      {"an OK about another image",
+       "",
+       false,
+       {9, 18},
+       "\x1b_Gi=7;OK\x1b\\",
+       false,
+       {80, 30},
+       kBraille,
+       {9, 18}},
+      // Inside a multiplexer no kitty query is sent: an OK is not to it.
+      {"kitty's OK inside a multiplexer, and sixel",
+       "",
+       true,
+       {9, 18},
+       "\x1b_Gi=31;OK\x1b\\",
+       true,
+       {80, 30},
+       kSixel,
+       {9, 18}},
+      {"kitty's OK inside a multiplexer",
+       "",
+       false,
+       {9, 18},
+       "\x1b_Gi=31;OK\x1b\\",
+       true,
+       {80, 30},
+       kBraille,
+       {9, 18}},
+      {"sixel, the device's pixels", "", true, {}, "", false, {80, 30, 800, 600}, kSixel, {10, 20}},
+      {"sixel, a later report",
+       "",
+       true,
+       {9, 18},
+       "\x1b[6;20;10t",
+       false,
+       {80, 30},
+       kSixel,
+       {10, 20}},
+      {"sixel, a cell past the largest",
+       "",
+       true,
+       {kLargestCell.width + 1, kLargestCell.height + 2},
+       "",
+       false,
+       {80, 30},
+       kBraille,
+       {}},
+      {"keys among the replies",
+       "OK",
+       false,
+       {9, 18},
+       "ab\x1b[A",
+       false,
+       {80, 30},
+       kKitty,
+       {9, 18}},
+  };
+  for (const auto& c : cases) {
+    TerminalAnswers terminal;
+    terminal.kitty = c.kitty;
+    terminal.sixel = c.sixel;
+    terminal.pixels.cell = c.reported;
+    terminal.raw_replies = c.replies;
+    const TerminalFeatures features = Decided(terminal, {"", c.multiplexer, c.size});
+    EXPECT_EQ(features.graphics, c.graphics) << c.terminal;
+    EXPECT_EQ(features.cell, c.cell) << c.terminal;
+  }
+}
+
+// The hostile terminals of the tests over a pty and over sshd, decided without a terminal.
+TEST(TerminalProbe, NoAnswerMakesACellLargerThanTheLargest) {
+  for (const HostileTerminal& t : HostileTerminals()) {
+    const TerminalFeatures features =
+        Decided(t.answers, {"", false, {80, 30, t.pixel_width, t.pixel_height}});
+    EXPECT_EQ(features.graphics != kBraille, t.image) << t.name;
+    EXPECT_LE(features.cell.width, kLargestCell.width) << t.name;
+    EXPECT_LE(features.cell.height, kLargestCell.height) << t.name;
+  }
+}
+
+// A terminal that sends keys on and on while the probe waits leaves as many as the PC's
+// type-ahead buffer takes, and the probe still ends at the last answer.
+TEST(TerminalProbe, KeysTypedDuringTheProbeAreKeptUpToTheTypeAheadBuffer) {
+  TerminalAnswers terminal;
+  terminal.raw_replies = std::string(100000, 'x');
+  const ProbeResult result = Probe(terminal, nullptr);
+  EXPECT_EQ(result.typed.size(), 16u);
+  EXPECT_EQ(result.features.colour_mode, ColourMode::kPalette);
+}
+
+// Inside tmux or GNU screen the probe sends no APC string (tmux makes it the pane's title,
+// screen shows it in its status line), and else the same queries.
+TEST(TerminalProbe, InsideAMultiplexerNoKittyQuery) {
+  const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  std::string outside = ProbeQueries(false);
+  const size_t at = outside.find(kitty_query);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(ProbeQueries(true), outside.erase(at, kitty_query.size()));
+  EXPECT_EQ(ProbeQueries(true).find("\x1b_"), std::string::npos);
+
+  const struct {
+    const char *term, *tmux, *sty;
+    bool multiplexer;
+  } cases[] = {
+      {"tmux-256color", "/tmp/tmux-0/default,4242,0", nullptr, true},
+      {"screen-256color", "/tmp/tmux-0/default,4242,0", nullptr, true},
+      {"screen.xterm-256color", nullptr, "4243.pts-1.host", true},
+      // Over a remote login only TERM tells.
+      {"screen", nullptr, nullptr, true},
+      {"tmux", nullptr, nullptr, true},
+      {"xterm-256color", nullptr, nullptr, false},
+      {"xterm-kitty", "", "", false},
+      {nullptr, nullptr, nullptr, false},
+      {"xterm-256color", nullptr, "4243.pts-1.host", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InMultiplexer(c.term, c.tmux, c.sty), c.multiplexer)
+        << (c.term ? c.term : "no TERM") << ", TMUX " << (c.tmux ? c.tmux : "unset") << ", STY "
+        << (c.sty ? c.sty : "unset");
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/hostile_terminals.h"
+#include "tests/support/process_use.h"
 #include "tests/support/terminal_answers.h"
 
 namespace {
@@ -44,9 +46,11 @@ struct PtyOptions {
   bool background_job = false;        // the job is not the terminal's foreground job
   int reply_delay_ms = 0;             // how long the terminal takes to answer
   int columns = 80, rows = 30;
-  std::string kitty;    // the answer to the kitty graphics query; none if empty
-  bool sixel = false;   // 4 among the device attributes
-  PixelReports pixels;  // the answers to the pixel size queries
+  std::string kitty;                      // the answer to the kitty graphics query; none if empty
+  bool sixel = false;                     // 4 among the device attributes
+  PixelReports pixels;                    // the answers to the pixel size queries
+  std::string raw_replies;                // sent after those answers, as they are
+  int pixel_width = 0, pixel_height = 0;  // the terminal device's size in pixels
 };
 
 class PtyRun {
@@ -70,6 +74,8 @@ class PtyRun {
     terminal.terminal = true;
     terminal.columns = options.columns;
     terminal.rows = options.rows;
+    terminal.pixel_width = options.pixel_width;
+    terminal.pixel_height = options.pixel_height;
     shell_.Start(
         [&] {
           close(report[0]);
@@ -111,6 +117,7 @@ class PtyRun {
   }
   void Send(const std::string& bytes) { shell_.Write(bytes); }
   void Signal(int signal_number) { kill(job_, signal_number); }
+  pid_t Job() const { return job_; }
   // Waits until the job has stopped, reading its output meanwhile.
   bool WaitForStop() {
     for (int i = 0; i < 400; ++i) {
@@ -235,6 +242,7 @@ class PtyRun {
     terminal.kitty = options_.kitty;
     terminal.sixel = options_.sixel;
     terminal.pixels = options_.pixels;
+    terminal.raw_replies = options_.raw_replies;
     Send(::Answer(Output(), terminal));
   }
 
@@ -838,5 +846,57 @@ TEST(TerminalPty, TheStripIsAnImageOnlyWhereTheTerminalCanShowIt) {
                        run.Output().find("\x1b_Ga=T") != std::string::npos;
     EXPECT_EQ(image, c.image) << "sixel " << c.sixel << ", kitty " << c.kitty << ", forced "
                               << c.forced << ", " << c.rows << " rows";
+  }
+}
+
+// Whatever a terminal answers of its sizes (a cell, the text area, the device's pixels: too
+// large, zero, negative, overlong, malformed, over and over), the intro plays its animation at
+// its usual size and ends after Esc as usual: the strip as an image up to the largest cell,
+// braille beyond it. Its peak memory and CPU during three seconds of the animation are
+// printed, beside a plain terminal's.
+TEST(TerminalPty, HostileSizeAnswersLeaveTheIntroAtItsUsualSize) {
+  HostileTerminal plain = {"plain: a cell of 8 x 16, sixel", ImageTerminal(false, "\x1b[6;16;8t")};
+  plain.image = true;
+  std::vector<HostileTerminal> terminals = HostileTerminals();
+  terminals.insert(terminals.begin(), plain);
+  int64_t plain_peak_kb = 0;
+  for (const HostileTerminal& t : terminals) {
+    PtyOptions options;
+    options.columns = 80;
+    options.rows = 31;  // a row below the grid, which sixel needs
+    options.kitty = t.answers.kitty;
+    options.sixel = t.answers.sixel;
+    options.raw_replies = t.answers.raw_replies;
+    options.pixel_width = t.pixel_width;
+    options.pixel_height = t.pixel_height;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("\x1b[?1049h")) << t.name;
+    const size_t started = run.Output().size();
+    run.Send("x");  // the fades cut short: the dots turn
+    const double start = SteadySeconds();
+    const int64_t cpu_start = CpuNanoseconds(run.Job());
+    run.WaitUntil([&] { return SteadySeconds() > start + 3; });
+    const double cpu_share =
+        double(CpuNanoseconds(run.Job()) - cpu_start) / 1e9 / (SteadySeconds() - start);
+    const int64_t peak_kb = PeakKilobytes(run.Job());
+    EXPECT_GT(peak_kb, 0) << t.name << ": no longer running";
+    run.Send("\x1b");
+    EXPECT_EQ(run.Finish(), 0) << t.name;
+    const std::string out = run.Output().substr(started);
+    EXPECT_NE(out.find("Coded by : Riri, Rezovudav"), std::string::npos) << t.name;
+    const bool image =
+        out.find("\x1bP0;1;0q") != std::string::npos || out.find("\x1b_Ga=T") != std::string::npos;
+    EXPECT_EQ(image, t.image) << t.name;
+    bool braille = false;  // U+2800 to U+28FF
+    for (size_t at = out.find('\xE2'); at != std::string::npos && at + 1 < out.size() && !braille;
+         at = out.find('\xE2', at + 1)) {
+      braille = uint8_t(out[at + 1]) >= 0xA0 && uint8_t(out[at + 1]) <= 0xA3;
+    }
+    EXPECT_TRUE(image || braille) << t.name;
+    if (plain_peak_kb == 0) plain_peak_kb = peak_kb;
+    // The largest cell's image and its encoding take a few megabytes more than the plain one.
+    EXPECT_LT(peak_kb, plain_peak_kb + 24 * 1024) << t.name;
+    std::printf("%-52s peak %6.1f MB, CPU %5.1f %% of a core\n", t.name, double(peak_kb) / 1024,
+                cpu_share * 100);
   }
 }

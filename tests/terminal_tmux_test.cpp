@@ -15,6 +15,7 @@
 namespace {
 
 const std::string kBinary = ADINTRO_BINARY;
+constexpr char kPaneTitle[] = "before-adintro";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path);
@@ -27,8 +28,9 @@ std::string Quoted(const std::string& s) {
   return "'" + s + "'";
 }
 
-// One tmux server of its own with one pane that runs a script: the terminal's modes before
-// (stty -g), adintro with its process id noted, its exit code, the modes after.
+// One tmux server of its own with one pane that runs a script: the pane's title set to
+// kPaneTitle, the terminal's modes before (stty -g), adintro with its process id noted, its
+// exit code, the modes after.
 class TmuxPane : public TmuxServer {
  public:
   TmuxPane(const std::string& name, int columns, int rows, const std::string& arguments)
@@ -38,6 +40,7 @@ class TmuxPane : public TmuxServer {
     script << "unset DISPLAY WAYLAND_DISPLAY COLORTERM\n"
            << "export ADINTRO_HOST=terminal LANG=C.UTF-8\n"
            << "cd " << Quoted(dir_) << "\n"
+           << "printf '\\033]2;%s\\033\\\\' " << kPaneTitle << "\n"
            << "stty -g > modes_before\n"
            << "sh -c 'echo $$ > pid; exec " << kBinary << " " << arguments << "'\n"
            << "echo $? > exit_code\n"
@@ -202,6 +205,19 @@ TEST(TerminalTmux, ATooSmallTerminalGetsARequestUntilItIsEnlarged) {
   ASSERT_TRUE(pane.WaitFor([&] { return pane.Done(); })) << pane.Screen();
   EXPECT_EQ(pane.ExitCode(), 0);
   EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
+}
+
+// tmux takes an APC string for the pane's title, and the title stays after the program: the
+// intro sends nothing that tmux shows, and its run leaves the title as it was.
+TEST(TerminalTmux, ThePanesTitleStaysAsItWas) {
+  if (!HasTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane("title", 80, 30, "");
+  ASSERT_TRUE(pane.WaitFor([&] { return Shown(pane.Lines(), 0, 21) > 400; })) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{pane_title}"), kPaneTitle);
+  pane.Keys("Escape");
+  ASSERT_TRUE(pane.WaitFor([&] { return pane.Done(); })) << pane.Screen();
+  EXPECT_EQ(pane.ExitCode(), 0);
+  EXPECT_EQ(pane.Format("#{pane_title}"), kPaneTitle);
 }
 
 }  // namespace

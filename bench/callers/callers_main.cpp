@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench/callers/server_side.h"
-#include "bench/measure/process.h"
 #include "tests/support/child.h"
+#include "tests/support/process_use.h"
 #include "tests/support/ssh_caller.h"
 
 namespace {

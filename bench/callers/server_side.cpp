@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/measure/process.h"
+#include "tests/support/process_use.h"
 
 namespace {
 

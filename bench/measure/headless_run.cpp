@@ -2,8 +2,8 @@
 
 #include <sys/resource.h>
 
-#include "process.h"
 #include "tests/support/child.h"
+#include "tests/support/process_use.h"
 
 Figures MeasureHeadless(const std::string& capture, int retraces,
                         const std::vector<std::string>& recording) {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "process.h"
 #include "tests/support/child.h"
+#include "tests/support/process_use.h"
 #include "tests/support/terminal_answers.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "process.h"
 #include "screen_watch.h"
 #include "tests/support/child.h"
+#include "tests/support/process_use.h"
 
 namespace {
 

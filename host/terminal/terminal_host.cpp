@@ -269,14 +269,7 @@ void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& deliv
 // The answers to the size queries sent after a resize: the strip's image is placed anew when
 // they change the cell's size.
 void TerminalHost::OnPixelReport(const TerminalInput& input) {
-  if (input.kind == TerminalInput::Kind::kCellSize) {
-    reports_.cell = {input.width, input.height};
-  } else if (input.kind == TerminalInput::Kind::kTextAreaSize) {
-    reports_.area_width = input.width;
-    reports_.area_height = input.height;
-  } else {
-    return;
-  }
+  if (!reports_.Take(input)) return;
   const CellPixels cell = CellSize(reports_, tty_.WindowSize());
   if (!cell.Known() || cell == features_.cell) return;
   features_.cell = cell;
@@ -454,8 +447,10 @@ int RunInTerminal(const std::string& command_line) {
   if (tty.InForeground()) {
     tty.EnterRawMode();
     terminal_signals::Arm(tty.fd(), tty.SavedModes(), ProbeEntryReset(), "");
+    const char* colorterm = std::getenv("COLORTERM");
     features = ProbeTerminal(tty.fd(), terminal_signals::Fd(), kProbeTimeoutMs,
-                             std::getenv("COLORTERM"), tty.WindowSize(), decoder, typed);
+                             {colorterm ? colorterm : "", settings.multiplexer, tty.WindowSize()},
+                             decoder, typed);
   }
   if (settings.colours) features.colour_mode = *settings.colours;
   if (settings.graphics) features.graphics = *settings.graphics;

@@ -9,6 +9,7 @@
 
 #include "host/posix/process_host.h"
 #include "host/posix/steady_clock.h"
+#include "host/terminal_image/strip_image.h"
 
 namespace {
 
@@ -24,34 +25,14 @@ bool IsProbeColour(std::string_view reported) {
 // The image id of the kitty graphics query, for telling its answer from others'.
 constexpr int kKittyQueryImage = 31;
 
+// A colour is sent back as it came when the host leaves; a sane one is short.
+constexpr size_t kLongestColour = 64;
+
+// Keys typed during the probe: the PC's type-ahead buffer holds 15, and drops the rest.
+constexpr size_t kMostTypedKeys = 16;
+
 std::string Query(int entry) {
   return "\x1b]4;" + std::to_string(entry) + ";?\a";
-}
-
-std::string Queries() {
-  // The cursor is saved first and put back before the last query, with the rest of its line
-  // erased: whatever a terminal shows of a query it does not know (rxvt-unicode and zutty print
-  // an APC string's text, zutty the final of DECRQM) is gone before the intro starts.
-  std::string q = "\0337";  // ESC 7: save the cursor
-  // BEL ends the OSC queries: every terminal that answers them knows that form, and some
-  // answer a query ended by ESC \ with a reply ended by a lone ESC.
-  for (int i = 0; i < 16; ++i) q += Query(i);
-  // The change and its read-back. A terminal answers in order; one that reads the palette
-  // only when it writes its answers shows the probe colour in the first answer too.
-  char colour[16];
-  std::snprintf(colour, sizeof colour, "rgb:%02x/%02x/%02x", kProbeColour[0], kProbeColour[1],
-                kProbeColour[2]);
-  q += "\x1b]4;" + std::to_string(kProbeEntry) + ";" + colour + "\a";
-  q += Query(kProbeEntry);
-  q += "\x1b]11;?\a";   // the default background
-  q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
-  // A query (a=q) of a 1 x 1 image sent in the command (t=d) as 24-bit RGB: a terminal that
-  // knows the protocol answers OK and draws nothing; most others drop the APC string.
-  q += "\x1b_Gi=" + std::to_string(kKittyQueryImage) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  q += CellSizeQuery();
-  q += "\0338\x1b[K";  // ESC 8: put it back; erase to the end of the line
-  q += "\x1b[c";       // primary device attributes
-  return q;
 }
 
 // The value of 1 to 4 hexadecimal digits, scaled to 8 bits; -1 if `digits` is not that.
@@ -70,6 +51,44 @@ int Component(std::string_view digits) {
   return int((value * 255 + largest / 2) / largest);
 }
 
+CellPixels ReportedCell(const PixelReports& reports, const TerminalDevice::Size& size) {
+  if (reports.cell.Known()) return reports.cell;
+  if (size.columns <= 0 || size.rows <= 0) return {};
+  const bool reported = reports.area_width > 0 && reports.area_height > 0;
+  const int width = reported ? reports.area_width : size.width;
+  const int height = reported ? reports.area_height : size.height;
+  // Rounded down: a border or padding is no part of a cell.
+  return {width / size.columns, height / size.rows};
+}
+
+// Reads the answers until the last one came, `timeout_ms` passed or a signal waits.
+ProbeAnswers ReadAnswers(int fd, int signal_fd, int timeout_ms, KeyDecoder& decoder,
+                         std::vector<BiosKeystroke>& typed) {
+  ProbeAnswers answers;
+  const int64_t end = SteadyNanoseconds() + int64_t(timeout_ms) * 1'000'000;
+  std::vector<TerminalInput> inputs;
+  while (!answers.ended) {
+    const int64_t left_ms = (end - SteadyNanoseconds()) / 1'000'000;
+    if (left_ms <= 0) break;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+    if (poll(fds, 2, int(left_ms) + 1) < 0) continue;
+    if (fds[1].revents) break;  // the host acts on the signal
+    if (!(fds[0].revents & POLLIN)) continue;
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    inputs.clear();
+    decoder.Feed(std::string_view(buffer, size_t(n)), inputs);
+    for (const TerminalInput& input : inputs) {
+      if (input.kind == TerminalInput::Kind::kKey && typed.size() < kMostTypedKeys) {
+        typed.push_back(input.key);
+      }
+      answers.Take(input);
+    }
+  }
+  return answers;
+}
+
 }  // namespace
 
 bool IsColour(std::string_view reported, uint8_t r, uint8_t g, uint8_t b) {
@@ -86,6 +105,35 @@ bool IsColour(std::string_view reported, uint8_t r, uint8_t g, uint8_t b) {
   return true;
 }
 
+std::string ProbeQueries(bool multiplexer) {
+  // The cursor is saved first and put back before the last query, with the rest of its line
+  // erased: whatever a terminal shows of a query it does not know (rxvt-unicode and zutty print
+  // an APC string's text, zutty the final of DECRQM) is gone before the intro starts.
+  std::string q = "\0337";  // ESC 7: save the cursor
+  // BEL ends the OSC queries: every terminal that answers them knows that form, and some
+  // answer a query ended by ESC \ with a reply ended by a lone ESC.
+  for (int i = 0; i < 16; ++i) q += Query(i);
+  // The change and its read-back. A terminal answers in order; one that reads the palette
+  // only when it writes its answers shows the probe colour in the first answer too.
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "rgb:%02x/%02x/%02x", kProbeColour[0], kProbeColour[1],
+                kProbeColour[2]);
+  q += "\x1b]4;" + std::to_string(kProbeEntry) + ";" + colour + "\a";
+  q += Query(kProbeEntry);
+  q += "\x1b]11;?\a";   // the default background
+  q += "\x1b[?2026$p";  // DECRQM: is mode 2026 known?
+  // A query (a=q) of a 1 x 1 image sent in the command (t=d) as 24-bit RGB: a terminal that
+  // knows the protocol answers OK and draws nothing; most others drop the APC string, but a
+  // multiplexer shows it (tmux as the pane's title, GNU screen in its status line).
+  if (!multiplexer) {
+    q += "\x1b_Gi=" + std::to_string(kKittyQueryImage) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  }
+  q += CellSizeQuery();
+  q += "\0338\x1b[K";  // ESC 8: put it back; erase to the end of the line
+  q += "\x1b[c";       // primary device attributes
+  return q;
+}
+
 std::string EntryRestore(int entry, const std::string& colour) {
   const std::string number = std::to_string(entry);
   return (colour.empty() ? "\x1b]104;" + number : "\x1b]4;" + number + ";" + colour) + "\x1b\\";
@@ -100,14 +148,10 @@ std::string CellSizeQuery() {
 }
 
 CellPixels CellSize(const PixelReports& reports, const TerminalDevice::Size& size) {
-  if (reports.cell.Known()) return reports.cell;
-  if (size.columns <= 0 || size.rows <= 0) return {};
-  const bool reported = reports.area_width > 0 && reports.area_height > 0;
-  const int width = reported ? reports.area_width : size.width;
-  const int height = reported ? reports.area_height : size.height;
-  // Rounded down: a border or padding is no part of a cell.
-  const CellPixels divided = {width / size.columns, height / size.rows};
-  return divided.Known() ? divided : CellPixels{};
+  const CellPixels cell = ReportedCell(reports, size);
+  const bool real =
+      cell.Known() && cell.width <= kLargestCell.width && cell.height <= kLargestCell.height;
+  return real ? cell : CellPixels{};
 }
 
 GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevice::Size& size) {
@@ -120,86 +164,83 @@ GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevi
   return choice;
 }
 
-TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const char* colorterm,
-                               const TerminalDevice::Size& size, KeyDecoder& decoder,
-                               std::vector<BiosKeystroke>& typed) {
-  TerminalFeatures features;
-  GraphicsAnswers graphics;
-  std::bitset<16> answered;
-  bool change_shown = false;  // the probe entry's second answer was the probe colour
-  const std::string queries = Queries();
-  WriteAll(fd, reinterpret_cast<const uint8_t*>(queries.data()), queries.size());
-
-  const int64_t end = SteadyNanoseconds() + int64_t(timeout_ms) * 1'000'000;
-  bool done = false;
-  while (!done) {
-    const int64_t left_ms = (end - SteadyNanoseconds()) / 1'000'000;
-    if (left_ms <= 0) break;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
-    if (poll(fds, 2, int(left_ms) + 1) < 0) continue;
-    if (fds[1].revents) break;  // the host acts on the signal
-    if (!(fds[0].revents & POLLIN)) continue;
-    char buffer[1024];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    std::vector<TerminalInput> inputs;
-    decoder.Feed(std::string_view(buffer, size_t(n)), inputs);
-    for (const TerminalInput& input : inputs) {
-      switch (input.kind) {
-        case TerminalInput::Kind::kKey:
-          typed.push_back(input.key);
-          break;
-        case TerminalInput::Kind::kPaletteColour:
-          // A colour is sent back as it came when the host leaves; a sane one is short.
-          if (input.index < 0 || input.index >= 16 || input.colour.size() > 64) break;
-          if (input.index == kProbeEntry && answered.test(kProbeEntry)) {
-            change_shown = IsProbeColour(input.colour);
-            break;
-          }
-          features.palette[size_t(input.index)] = input.colour;
-          answered.set(size_t(input.index));
-          break;
-        case TerminalInput::Kind::kBackgroundColour:
-          if (input.colour.size() <= 64) features.background = input.colour;
-          break;
-        case TerminalInput::Kind::kSynchronizedOutput:
-          features.synchronized_output = input.supported;
-          break;
-        case TerminalInput::Kind::kKittyGraphics:
-          if (input.index == kKittyQueryImage) graphics.kitty = input.supported;
-          break;
-        case TerminalInput::Kind::kCellSize:
-          graphics.pixels.cell = {input.width, input.height};
-          features.reports_pixels = true;
-          break;
-        case TerminalInput::Kind::kTextAreaSize:
-          graphics.pixels.area_width = input.width;
-          graphics.pixels.area_height = input.height;
-          features.reports_pixels = true;
-          break;
-        case TerminalInput::Kind::kDeviceAttributes:
-          graphics.sixel = input.supported;
-          done = true;
-          break;
-      }
-    }
+bool PixelReports::Take(const TerminalInput& reply) {
+  if (reply.kind == TerminalInput::Kind::kCellSize) {
+    cell = {reply.width, reply.height};
+  } else if (reply.kind == TerminalInput::Kind::kTextAreaSize) {
+    area_width = reply.width;
+    area_height = reply.height;
+  } else {
+    return false;
   }
+  return true;
+}
 
+void ProbeAnswers::Take(const TerminalInput& reply) {
+  switch (reply.kind) {
+    case TerminalInput::Kind::kKey:
+      break;
+    case TerminalInput::Kind::kPaletteColour:
+      if (reply.index < 0 || reply.index >= 16 || reply.colour.size() > kLongestColour) break;
+      if (reply.index == kProbeEntry && answered.test(kProbeEntry)) {
+        change_shown = IsProbeColour(reply.colour);
+        break;
+      }
+      palette[size_t(reply.index)] = reply.colour;
+      answered.set(size_t(reply.index));
+      break;
+    case TerminalInput::Kind::kBackgroundColour:
+      if (reply.colour.size() <= kLongestColour) background = reply.colour;
+      break;
+    case TerminalInput::Kind::kSynchronizedOutput:
+      synchronized_output = reply.supported;
+      break;
+    case TerminalInput::Kind::kKittyGraphics:
+      if (reply.index == kKittyQueryImage) graphics.kitty = reply.supported;
+      break;
+    case TerminalInput::Kind::kCellSize:
+    case TerminalInput::Kind::kTextAreaSize:
+      graphics.pixels.Take(reply);
+      reports_pixels = true;
+      break;
+    case TerminalInput::Kind::kDeviceAttributes:
+      graphics.sixel = reply.supported;
+      ended = true;
+      break;
+  }
+}
+
+TerminalFeatures DecideFeatures(const ProbeAnswers& answers, const TerminalPlace& place) {
+  TerminalFeatures features;
+  features.palette = answers.palette;
   // The probe entry as it was; an answer that already showed the probe colour is no record of
   // that, and neither is none: then the entry's default.
   std::string& probed = features.palette[kProbeEntry];
   if (IsProbeColour(probed)) probed.clear();
-  const std::string restore = EntryRestore(kProbeEntry, probed);
-  WriteAll(fd, reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
-
-  const std::string_view colours = colorterm ? colorterm : "";
-  if (answered.all() && change_shown) {
+  features.background = answers.background;
+  features.synchronized_output = answers.synchronized_output;
+  features.reports_pixels = answers.reports_pixels;
+  if (answers.answered.all() && answers.change_shown) {
     features.colour_mode = ColourMode::kPalette;
-  } else if (answered.all() || colours == "truecolor" || colours == "24bit") {
+  } else if (answers.answered.all() || place.colorterm == "truecolor" ||
+             place.colorterm == "24bit") {
     features.colour_mode = ColourMode::kTrueColour;
   }
-  const GraphicsChoice choice = ChooseGraphics(graphics, size);
+  GraphicsAnswers graphics = answers.graphics;
+  graphics.kitty = graphics.kitty && !place.multiplexer;
+  const GraphicsChoice choice = ChooseGraphics(graphics, place.size);
   features.graphics = choice.mode;
   features.cell = choice.cell;
+  return features;
+}
+
+TerminalFeatures ProbeTerminal(int fd, int signal_fd, int timeout_ms, const TerminalPlace& place,
+                               KeyDecoder& decoder, std::vector<BiosKeystroke>& typed) {
+  const std::string queries = ProbeQueries(place.multiplexer);
+  WriteAll(fd, reinterpret_cast<const uint8_t*>(queries.data()), queries.size());
+  const TerminalFeatures features =
+      DecideFeatures(ReadAnswers(fd, signal_fd, timeout_ms, decoder, typed), place);
+  const std::string restore = EntryRestore(kProbeEntry, features.palette[kProbeEntry]);
+  WriteAll(fd, reinterpret_cast<const uint8_t*>(restore.data()), restore.size());
   return features;
 }

@@ -69,11 +69,18 @@ bool LocaleIsUtf8() {
 
 }  // namespace
 
+bool InMultiplexer(const char* term, const char* tmux, const char* sty) {
+  const std::string_view name = term ? term : "";
+  return (tmux && *tmux) || (sty && *sty) || name.rfind("screen", 0) == 0 ||
+         name.rfind("tmux", 0) == 0;
+}
+
 bool ReadTerminalSettings(TerminalSettings& settings) {
   if (!ReadMode("ADINTRO_COLOURS", kColourModes, settings.colours)) return false;
   if (!ReadMode("ADINTRO_GRAPHICS", kGraphicsModes, settings.graphics)) return false;
   const char* term = std::getenv("TERM");
   settings.dumb = term && std::strcmp(term, "dumb") == 0;
+  settings.multiplexer = InMultiplexer(term, std::getenv("TMUX"), std::getenv("STY"));
   settings.ascii = !LocaleIsUtf8();
   return true;
 }

@@ -1,8 +1,8 @@
 // What the environment asks of the terminal host: a colour mode forced with ADINTRO_COLOURS
 // (palette, 24bit or 256), a way of drawing the dots forced with ADINTRO_GRAPHICS (kitty,
 // sixel or braille), the ASCII rendering when the locale's character set is not UTF-8,
-// and no terminal at all when TERM says it cannot move the cursor (dumb). An unset TERM is
-// taken as an xterm-compatible terminal.
+// no terminal at all when TERM says it cannot move the cursor (dumb), and whether the terminal
+// is a multiplexer's (tmux, GNU screen). An unset TERM is taken as an xterm-compatible terminal.
 #pragma once
 
 #include <optional>
@@ -15,7 +15,13 @@ struct TerminalSettings {
   std::optional<GraphicsMode> graphics;  // empty: the probe decides
   bool ascii = false;
   bool dumb = false;
+  bool multiplexer = false;
 };
+
+// Whether the terminal is a window of tmux or GNU screen, from the variables TERM, TMUX and
+// STY (null where unset): tmux sets TMUX, screen STY, and both set TERM to screen or screen-*,
+// tmux also to tmux-*, which is all that tells over a remote login.
+bool InMultiplexer(const char* term, const char* tmux, const char* sty);
 
 // Reads the settings; false after a one-line message on standard error for a bad value.
 bool ReadTerminalSettings(TerminalSettings& settings);

@@ -20,8 +20,8 @@ std::vector<StripScaler::Span> StripScaler::Spans(int source, int target) {
 }
 
 StripScaler::StripScaler(CellPixels cell)
-    : width_(pc::kTextColumns * cell.width),
-      height_(kStripRows * cell.height),
+    : width_(pc::kTextColumns * std::clamp(cell.width, 1, kLargestCell.width)),
+      height_(kStripRows * std::clamp(cell.height, 1, kLargestCell.height)),
       columns_(Spans(pc::kScreenWidth, width_)),
       rows_(Spans(kStripHeight, height_)),
       single_columns_(

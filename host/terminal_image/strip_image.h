@@ -17,11 +17,17 @@ constexpr int kStripRows = pc::kGraphicsRows - kStripFirstRow;
 constexpr int kStripTop = kStripFirstRow * pc::kCellHeight;  // the first screen pixel row
 constexpr int kStripHeight = kStripRows * pc::kCellHeight;
 
+// The largest cell the strip is scaled to: 80 such cells span 5,120 pixels, a 5K display's
+// whole width; the strip's image is then 5,120 x 1,152. The terminal host takes a report of a
+// larger cell for no real one and draws braille.
+constexpr CellPixels kLargestCell = {64, 128};
+
 // The strip's scaling to one cell size, worked out once, so that a frame costs only the
 // copying.
 class StripScaler {
  public:
-  explicit StripScaler(CellPixels cell);  // cell.Known()
+  // A cell's sides are taken from 1 to kLargestCell's.
+  explicit StripScaler(CellPixels cell);
 
   int Width() const { return width_; }  // in terminal pixels
   int Height() const { return height_; }

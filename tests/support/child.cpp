@@ -15,6 +15,8 @@
 #include <cmath>
 #include <thread>
 
+#include "tests/support/process_use.h"
+
 namespace {
 
 bool NeedsPipe(Handle handle) {
@@ -61,10 +63,6 @@ void SetHandle(int target, Handle handle, int terminal, int pipe_end) {
 
 int ExitCode(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -116,6 +114,8 @@ bool Child::Start(const std::function<void()>& body, const ChildOptions& options
     winsize size{};
     size.ws_col = uint16_t(options.columns);
     size.ws_row = uint16_t(options.rows);
+    size.ws_xpixel = uint16_t(options.pixel_width);
+    size.ws_ypixel = uint16_t(options.pixel_height);
     ioctl(terminal_, TIOCSWINSZ, &size);
     terminal_open_ = true;
   }
@@ -222,6 +222,11 @@ void Child::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(terminal_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A terminal made non-blocking by its user: room comes as the program reads.
+      pollfd room{terminal_, POLLOUT, 0};
+      if (poll(&room, 1, 10000) == 1) continue;
+    }
     if (n <= 0) return;
     bytes.remove_prefix(size_t(n));
   }

@@ -33,6 +33,8 @@ struct ChildOptions {
   // A new pseudo-terminal of this size as the child's controlling terminal (in a new session).
   bool terminal = false;
   int columns = 80, rows = 24;
+  // Its size in pixels as the terminal device tells it (ssh passes the caller's on); 0: none.
+  int pixel_width = 0, pixel_height = 0;
   bool raw = false;  // the terminal in raw mode: the parent reads the bytes as they were written
   // A new session without a terminal: the child has no controlling terminal.
   bool new_session = false;
@@ -77,7 +79,7 @@ class Child {
   const std::string& Output() const { return received_[1]; }
   const std::string& Error() const { return received_[2]; }
 
-  // Types `bytes` on the terminal.
+  // Types `bytes` on the terminal, waiting for room as the program reads (up to 10 s at a time).
   void Write(std::string_view bytes);
   // The terminal's new size, as a user's resize sets it; the kernel sends SIGWINCH.
   void Resize(int columns, int rows);

@@ -86,6 +86,7 @@ std::string Answer(std::string_view queries, const TerminalAnswers& terminal) {
       if (p.area_width > 0) reply += Report(4, p.area_height, p.area_width);
     } else if (s == "[c") {
       flush();
+      reply += terminal.raw_replies;
       reply += terminal.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c";
     }
   }

@@ -27,6 +27,9 @@ struct TerminalAnswers {
   bool sixel = false;  // 4 among its device attributes
   // Its answers to CSI 16 t and CSI 14 t, where not 0 x 0.
   PixelReports pixels;
+  // Bytes it sends after those answers and before the device attributes, as they are: a
+  // hostile terminal's replies.
+  std::string raw_replies;
 };
 
 // The colour the terminal has for palette entry i before any change.

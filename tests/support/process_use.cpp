@@ -1,4 +1,4 @@
-#include "process.h"
+#include "tests/support/process_use.h"
 
 #include <dirent.h>
 

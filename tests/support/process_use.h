@@ -1,5 +1,5 @@
-// What the kernel counts for the program under measurement (started as a Child, from
-// tests/support/child.h), and the clock the figures are taken on.
+// What the kernel counts for a program under measurement (started as a Child), for the
+// benchmarks' figures and the tests' bounds, and the clock the figures are taken on.
 #pragma once
 
 #include <sys/types.h>
