@@ -11,12 +11,13 @@ extern "C" uint64_t __umoddi3(uint64_t n, uint64_t d) {
     asm("divl %[d]" : "+a"(low), "+d"(remainder) : [d] "rm"(uint32_t(d)));
     return remainder;
   }
-  // A divisor of 33 to 64 bits: shift and subtract, a bit of the dividend at a time.
+  // A divisor of 33 to 64 bits: shift and subtract, a bit of the dividend at a time. The
+  // remainder never exceeds the dividend's bits taken so far, at most 63 before the last
+  // shift, so no shift overflows.
   uint64_t remainder = 0;
   for (int bit = 63; bit >= 0; --bit) {
-    const bool carry = remainder >> 63;
     remainder = remainder << 1 | (n >> bit & 1);
-    if (carry || remainder >= d) remainder -= d;
+    if (remainder >= d) remainder -= d;
   }
   return remainder;
 }
