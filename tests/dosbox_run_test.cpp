@@ -3,10 +3,11 @@
 // IF ERRORLEVEL, and the text screen it leaves. Keys are typed at the running program as a
 // user would (tests/support/dosbox_run.h).
 //
-// What DOSBox 0.74 does with the break keys: Ctrl-C is an ordinary key, character 3, at every
-// DOS service; DOSBox itself never acts on one, so the check before a write to the console is
-// ADINTRO.COM's own. Ctrl-Break cannot be typed into it: Ctrl+Pause gives the Pause key's
-// codes and Ctrl+Scroll Lock toggles Scroll Lock, so its BIOS never calls int 1Bh.
+// What DOSBox 0.74 does with the break keys: a Ctrl-C is character 3 to the key read, and one
+// waiting in the keyboard buffer as the closing text goes to the console is left there (the
+// text is written, the exit code 0), so the check before that write is ADINTRO.COM's own.
+// Ctrl-Break cannot be typed into it: Ctrl+Pause gives the Pause key's codes and Ctrl+Scroll Lock
+// toggles Scroll Lock, so its BIOS never calls int 1Bh.
 #include "tests/support/dosbox_run.h"
 
 #include <gtest/gtest.h>
