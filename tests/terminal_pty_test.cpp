@@ -713,7 +713,7 @@ TEST(TerminalPty, EndAfterEndsWithoutAKeyAndAPauseCountsToo) {
   {
     PtyRun run(options);
     ASSERT_TRUE(run.WaitFor("enlarge"));
-    EXPECT_EQ(run.Finish(), 0);
+    EXPECT_EQ(run.FinishOrStop(), 0);  // within 20 s, not for ever
     EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
     EXPECT_EQ(run.Output().find("\x1b[?2026h"), std::string::npos);  // never a frame
     EXPECT_NE(run.Output().find("Coded by : Riri, Rezovudav", run.Output().rfind("\x1b[?1049l")),
