@@ -10,9 +10,6 @@
 namespace {
 
 constexpr int kColumns = pc::kTextColumns;
-constexpr char32_t kBrailleBlank = 0x2800;
-// Braille dot bits by dot row and column within a cell.
-constexpr uint8_t kBrailleDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 // Characters at the strip's top that make it a row of text: more than dots could form by chance.
 constexpr int kTextCells = 8;
 
