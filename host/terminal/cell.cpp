@@ -13,7 +13,6 @@ namespace {
 
 using Glyph = std::array<uint8_t, pc::kCellHeight>;
 
-
 // Code points by glyph, in an open-addressed table. Of codes with the same glyph the lowest
 // wins (00h, 20h and FFh are all blank, and 00h shows as the space).
 class GlyphTable {
