@@ -166,6 +166,12 @@ const Emulator kXtermVt340 = {
     "xterm_vt340", [](const std::string& instance, int columns, int rows) {
       return Xterm({"-ti", "vt340", "-fa", "Mono", "-fs", "12"}, instance, columns, rows);
     }};
+// Dark text on a light background, as xterm's own defaults are.
+const Emulator kXtermOnWhite = {
+    "xterm_on_white", [](const std::string& instance, int columns, int rows) {
+      return Xterm({"-bg", "white", "-fg", "black", "-fa", "DejaVu Sans Mono", "-fs", "10"},
+                   instance, columns, rows);
+    }};
 const Emulator kRxvt = {"urxvt", [](const std::string& instance, int columns, int rows) {
                           return std::vector<std::string>{
                               "urxvt",     "+sb",

@@ -66,7 +66,7 @@ struct Emulator {
 // Shown by name in the test listing rather than as an address.
 void PrintTo(const Emulator* emulator, std::ostream* os);
 
-extern const Emulator kXterm, kXtermVt340, kRxvt, kKonsole, kZutty, kMlterm, kKitty;
+extern const Emulator kXterm, kXtermVt340, kXtermOnWhite, kRxvt, kKonsole, kZutty, kMlterm, kKitty;
 
 // Why a test of `emulator` cannot run here ("" when it can): a program it needs is missing.
 std::string SkipReason(const Emulator& emulator);

@@ -32,10 +32,12 @@ struct Ending {
   RunResult run;
   std::vector<uint8_t> screen;  // the text screen at the end
   uint8_t last_key = 0;
+  uint64_t hold_limit = 0;
 };
 
-Ending RunEnding(const Keys& keys, uint32_t end_after) {
+Ending RunEnding(const Keys& keys, uint32_t end_after, uint64_t held_clocks = 0) {
   RunScript script;
+  script.held_clocks = held_clocks;
   script.command_line = "4";
   script.keys = keys;
   script.end_after = end_after;
@@ -47,6 +49,7 @@ Ending RunEnding(const Keys& keys, uint32_t end_after) {
     ending.screen.assign(view.text, view.text + 2 * pc::kTextColumns * pc::kTextRows);
   }
   ending.last_key = LastKey;
+  ending.hold_limit = ending.run.hold_limit;
   return ending;
 }
 
@@ -80,6 +83,22 @@ TEST(EndingHost, TheEndIsAnEscPressedAtThatTime) {
   EXPECT_LT(RunEnding({}, 3).run.last_retrace, 757u);  // the fades cut short, one frame
   EXPECT_EQ(RunEnding({}, 20).run.last_retrace, FirstRetraceAfter(20));
   EXPECT_EQ(RunEnding({}, 0).run.exit_code, 124);
+}
+
+// Time in which the host held the PC's clock still counts: the end comes that much sooner on
+// the PC's clock, and the host is told that no hold may last beyond the end; held longer than
+// the end, the Esc comes at the first wait.
+TEST(EndingHost, TimeTheHostHeldTheClockCounts) {
+  const uint64_t second = pc::kPixelClockHz;
+  const Ending held = RunEnding({}, 20, 5 * second);
+  EXPECT_EQ(held.run.exit_code, 0);
+  EXPECT_EQ(held.run.standard_output, kClosingText);
+  EXPECT_EQ(held.run.last_retrace, RunEnding({}, 15).run.last_retrace);
+  EXPECT_EQ(held.hold_limit, 20 * second);
+  const Ending beyond = RunEnding({}, 3, 4 * second);
+  EXPECT_EQ(beyond.run.exit_code, 0);
+  EXPECT_EQ(beyond.run.standard_output, kClosingText);
+  EXPECT_LT(beyond.run.last_retrace, RunEnding({}, 1).run.last_retrace + 2);
 }
 
 // Keys typed just before the end fill the buffer, which drops the Esc; it goes in once the

@@ -7,6 +7,22 @@
 #include "host/common/program.h"
 #include "host/headless/headless_host.h"
 
+namespace {
+
+// Holds told to an end after a time: a fixed time, as if held before the run.
+class FixedHolds : public ClockHolds {
+ public:
+  explicit FixedHolds(uint64_t held) : held_(held) {}
+  uint64_t HeldClocks() override { return held_; }
+  void LimitHolds(uint64_t end) override { limit = end; }
+  uint64_t limit = 0;
+
+ private:
+  uint64_t held_;
+};
+
+}  // namespace
+
 RunResult RunHeadless(const RunScript& script) {
   HeadlessHost host;
   RunResult result;
@@ -24,8 +40,10 @@ RunResult RunHeadless(const RunScript& script) {
   if (script.end_after == 0) {
     result.exit_code = RunIntro(host, script.command_line);
   } else {
-    EndingHost ending(host, script.end_after);
+    FixedHolds holds(script.held_clocks);
+    EndingHost ending(host, script.end_after, &holds);
     result.exit_code = RunIntro(ending, script.command_line);
+    result.hold_limit = holds.limit;
   }
   result.last_retrace = host.LastRetrace();
   return result;

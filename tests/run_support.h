@@ -20,6 +20,9 @@ struct RunScript {
   uint32_t max_retraces = 100000;
   // Seconds after which the PC gets an Esc (EndingHost); 0: never.
   uint32_t end_after = 0;
+  // The pixel clocks the host tells the EndingHost it held the PC's clock still before the
+  // run (ClockHolds), as a terminal too small at the start does.
+  uint64_t held_clocks = 0;
   // Called at every retrace after the keys for it are in; pc::Display() shows the frame.
   std::function<void(uint32_t)> at_retrace;
 };
@@ -28,6 +31,7 @@ struct RunResult {
   int exit_code = -1;
   std::string standard_output, standard_error;
   uint32_t last_retrace = 0;
+  uint64_t hold_limit = 0;  // what the EndingHost limited holds to
 };
 
 RunResult RunHeadless(const RunScript& script);

@@ -1,5 +1,6 @@
-// The real program in real terminal emulators (xterm, rxvt-unicode, Konsole, zutty): the intro
-// played through, in UTF-8 and in ASCII, and the wait for a larger terminal.
+// The real program in real terminal emulators (xterm, rxvt-unicode, Konsole, zutty, kitty): the
+// intro played through, in UTF-8 and in ASCII, at the usual 80 x 24 with a smaller strip below
+// the picture, and the request for a larger terminal readable on a light background.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,31 +92,86 @@ TEST_P(TerminalEmulator, InTheCLocaleDrawsInAscii) {
   EXPECT_NE(typescript.find("+---"), std::string::npos);
 }
 
-// At the usual 80 x 24 the request is all there is until the terminal is large enough; then
-// the intro starts from its beginning.
-TEST_P(TerminalEmulator, At80By24TheIntroWaitsForALargerTerminal) {
-  EmulatorRun run(*GetParam(), "C.UTF-8", 80, 24, Launch::kDirect);
-  const Shot before = Before(run);
-  ASSERT_GT(before.width, 0) << "the terminal did not start";
-  ASSERT_TRUE(WaitFor([&] { return run.Pid() > 0; }));
-  const Cells request = {0, 0, 80, 1}, rest = {0, 1, 80, 24};
-  Shot waiting;
-  ASSERT_TRUE(WaitFor([&] {
-    waiting = run.Take();
-    return run.LitPixels(waiting, request, run.CommonColour(waiting, request)) > 100;
-  })) << run.Keep(waiting, "waiting");
-  Sleep(3);
-  waiting = run.Take();
-  EXPECT_LT(run.LitPixels(waiting, rest, run.CommonColour(waiting, rest)), 5)
-      << run.Keep(waiting, "waiting");
-  EXPECT_TRUE(run.IntroRunning());
-
-  run.Resize(100, 35);
-  PlayThrough(run, before);
-}
-
 INSTANTIATE_TEST_SUITE_P(Debian, TerminalEmulator,
                          ::testing::Values(&kXterm, &kRxvt, &kKonsole, &kZutty),
                          [](const auto& info) { return std::string(info.param->name); });
+
+// At the usual 80 x 24, and at 80 x 25, the intro plays without asking: the picture on the
+// first 21 rows, the dots turning in the rows below it. Made larger, the whole grid.
+class SmallTerminal : public TerminalEmulator {};
+
+TEST_P(SmallTerminal, At80By24And25TheIntroPlaysWithTheDotsBelowThePicture) {
+  for (const int rows : {24, 25}) {
+    const std::string size = "80x" + std::to_string(rows);
+    EmulatorRun run(*GetParam(), "C.UTF-8", 80, rows, Launch::kDirect);
+    const Shot before = Before(run);
+    ASSERT_GT(before.width, 0) << "the terminal did not start";
+    ASSERT_TRUE(WaitFor([&] { return run.Pid() > 0; }));
+    const Cells picture = {0, 0, 80, 21}, strip = {0, 21, 80, rows};
+    Shot animation;
+    EXPECT_TRUE(WaitFor([&] {
+      animation = run.Take();
+      return run.LitPixels(animation, picture, run.CommonColour(animation, picture)) > 2000 &&
+             run.LitPixels(animation, strip, run.CommonColour(animation, strip)) > 30;
+    })) << run.Keep(animation, "animation_" + size);
+    run.Keep(animation, "animation_" + size);
+    EXPECT_TRUE(run.IntroRunning()) << size << ": exit code " << run.ExitCode();
+    // The dots move: the strip changes from one shot to the next.
+    Sleep(0.5);
+    const Shot later = run.Take();
+    EXPECT_GT(run.Changed(animation, later, strip), 10)
+        << run.Keep(animation, "animation_" + size) << " " << run.Keep(later, "later_" + size);
+
+    run.Resize(100, 35);
+    Shot larger;
+    EXPECT_TRUE(WaitFor([&] {
+      larger = run.Take();
+      const Cells dots = run.GridRows(21, 30);
+      return run.LitPixels(larger, dots, run.CommonColour(larger, dots)) > 30;
+    })) << run.Keep(larger, "larger_" + size);
+    run.Type("Escape");
+    ASSERT_TRUE(WaitFor([&] { return run.Has("done"); })) << size;
+    EXPECT_EQ(run.ExitCode(), 0) << size;
+    EXPECT_EQ(run.File("modes_after"), run.File("modes_before")) << size;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, SmallTerminal,
+                         ::testing::Values(&kXterm, &kRxvt, &kKonsole, &kZutty, &kKitty),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+// Below 80 x 24 the intro waits with a request to enlarge the terminal, in the terminal's own
+// colours: on xterm's dark text on a light background, made too small while the dots turn
+// (when the picture's black has long been the background), the line is still there to read.
+TEST(TerminalOnWhite, TheRequestForALargerTerminalIsReadable) {
+  const std::string reason = SkipReason(kXtermOnWhite);
+  if (!reason.empty()) GTEST_SKIP() << reason;
+  EmulatorRun run(kXtermOnWhite, "C.UTF-8", 80, 30, Launch::kDirect);
+  const Shot before = Before(run);
+  ASSERT_GT(before.width, 0) << "the terminal did not start";
+  ASSERT_TRUE(WaitFor([&] { return run.Pid() > 0; }));
+  const Cells dots = run.GridRows(21, 30);
+  Shot animation;
+  ASSERT_TRUE(WaitFor([&] {
+    animation = run.Take();
+    return run.LitPixels(animation, dots, run.CommonColour(animation, dots)) > 30;
+  })) << run.Keep(animation, "animation");
+  run.Resize(60, 20);
+  const Cells request = {0, 0, 60, 1};
+  Shot paused;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        paused = run.Take();
+        return run.LitPixels(paused, request, run.CommonColour(paused, request)) > 300;
+      },
+      15))
+      << run.Keep(paused, "paused");
+  run.Keep(paused, "paused");
+  EXPECT_TRUE(run.IntroRunning());
+  run.Resize(80, 30);
+  run.Type("Escape");
+  ASSERT_TRUE(WaitFor([&] { return run.Has("done"); }));
+  EXPECT_EQ(run.ExitCode(), 0);
+}
 
 }  // namespace

@@ -581,32 +581,86 @@ TEST(TerminalPty, InTheBackgroundAStopRequestEndsWith255) {
   EXPECT_EQ(run.Output().find("\x1b[?1049h"), std::string::npos);
 }
 
-// The request to enlarge the terminal fits any width down to 20 columns and cuts no number;
-// the intro waits for it, and Esc or Ctrl-C there leaves with 255 and the terminal as it was.
+// Below 80 x 24 the request to enlarge the terminal fits any width and cuts no number, and
+// down to 14 columns it says that Esc skips the intro; the intro waits for it, and Esc or
+// Ctrl-C there leaves with 255 and the terminal as it was.
 TEST(TerminalPty, ATooSmallTerminalWaitsWithTheRequestAndEscLeaves) {
-  for (const int columns : {79, 60, 45, 30, 20, 12}) {
+  const struct {
+    int columns, rows;
+  } sizes[] = {{79, 24}, {120, 23}, {80, 23}, {60, 24}, {45, 20},
+               {30, 24}, {20, 24},  {16, 10}, {14, 24}, {12, 24}};
+  for (const auto [columns, rows] : sizes) {
+    const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
     PtyOptions options;
     options.columns = columns;
-    options.rows = 24;
+    options.rows = rows;
     PtyRun run(options);
-    ASSERT_TRUE(run.WaitFor("\x1b[2J\x1b[H")) << columns;
-    ASSERT_TRUE(run.WaitFor("80 x 30")) << columns;
+    ASSERT_TRUE(run.WaitFor("\x1b[2J\x1b[H")) << size;
+    ASSERT_TRUE(run.WaitFor("80")) << size;
     usleep(300'000);
     run.WaitUntil([] { return true; });
     const std::string& out = run.Output();
     const size_t at = out.rfind("\x1b[2J\x1b[H") + 7;
     const std::string request = out.substr(at, out.find('\x1b', at) - at);
     EXPECT_LE(request.size(), size_t(columns)) << request;
-    if (request.find("(now") != std::string::npos) {
-      EXPECT_NE(request.find("(now " + std::to_string(columns) + " x 24)"), std::string::npos)
-          << request;
+    EXPECT_TRUE(request.find("80 x 24") != std::string::npos ||
+                request.find("80x24") != std::string::npos)
+        << request;
+    if (columns >= 14) {
+      EXPECT_NE(request.find("Esc"), std::string::npos) << request;
     }
-    EXPECT_EQ(out.find("\x1b[?2026h"), std::string::npos) << columns;  // no frame
-    run.Send(columns > 20 ? "\x1b" : "\x03");                          // Esc or Ctrl-C
-    EXPECT_EQ(run.Finish(), 255) << columns;
-    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << columns;
-    EXPECT_EQ(run.Output().substr(run.Output().size() - 8), "\x1b[?1049l") << columns;
+    if (request.find("(now") != std::string::npos) {
+      EXPECT_NE(request.find("(now " + size + ")"), std::string::npos) << request;
+    }
+    EXPECT_EQ(out.find("\x1b[?2026h"), std::string::npos) << size;  // no frame
+    run.Send(columns > 20 ? "\x1b" : "\x03");                       // Esc or Ctrl-C
+    EXPECT_EQ(run.Finish(), 255) << size;
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << size;
+    EXPECT_EQ(run.Output().substr(run.Output().size() - 8), "\x1b[?1049l") << size;
   }
+}
+
+// The lowest row (from 1) that a cursor move in `out` after `from` goes to; 0: none.
+int LowestRowReached(const std::string& out, size_t from) {
+  int lowest = 0;
+  for (size_t at = out.find("\x1b[", from); at != std::string::npos;
+       at = out.find("\x1b[", at + 2)) {
+    size_t end = at + 2;
+    while (end < out.size() && (std::isdigit(uint8_t(out[end])) || out[end] == ';')) ++end;
+    if (end < out.size() && out[end] == 'H' && end > at + 2) {
+      lowest = std::max(lowest, std::atoi(out.c_str() + at + 2));
+    }
+  }
+  return lowest;
+}
+
+// From 24 rows on the intro plays without asking: the picture and a smaller strip below it,
+// nothing beyond the terminal's last row; on 30 rows the whole grid, and the layout follows
+// each resize.
+TEST(TerminalPty, On24To29RowsTheIntroPlaysAndFollowsResizes) {
+  PtyOptions options;
+  options.rows = 24;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), "\x1b[?2026l") >= 30; }));
+  EXPECT_EQ(run.Output().find("enlarge"), std::string::npos);
+  EXPECT_EQ(LowestRowReached(run.Output(), 0), 24);
+  const struct {
+    int columns, rows, lowest;
+  } resizes[] = {{80, 30, 30}, {90, 26, 26}, {80, 24, 24}, {100, 40, 35}};
+  for (const auto& r : resizes) {
+    const size_t resized_at = run.Output().size();
+    run.Resize(r.columns, r.rows);
+    ASSERT_TRUE(run.WaitFor("\x1b[2J", resized_at)) << r.rows;
+    const size_t cleared = run.Output().find("\x1b[2J", resized_at);
+    ASSERT_TRUE(run.WaitUntil([&] {
+      return Count(run.Output().substr(cleared), "\x1b[?2026l") >= 10;
+    })) << r.rows;
+    EXPECT_EQ(LowestRowReached(run.Output(), cleared), r.lowest) << r.rows;
+  }
+  run.Send("\x1b");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_NE(run.Output().find("Coded by : Riri, Rezovudav", run.Output().rfind("\x1b[?1049l")),
+            std::string::npos);
 }
 
 // The red component of palette entry 1 in the last fade frame of `out` that sets it.
@@ -616,14 +670,25 @@ int LastEntry1(const std::string& out, size_t before = std::string::npos) {
 }
 
 // Made too small during the fades, the intro pauses: nothing is drawn and the PC's clock
-// stands still, so the fade goes on where it stopped.
+// stands still, so the fade goes on where it stopped. The request is in the terminal's own
+// colours: its palette and default background are back before the request is written (dark
+// text on a light background stays readable).
 TEST(TerminalPty, ATooSmallTerminalPausesTheIntroWhereItWas) {
-  PtyRun run(PtyOptions{});
+  PtyOptions options;
+  options.background = "rgb:ffff/ffff/ffff";
+  PtyRun run(options);
   ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), "\x1b]4;1;rgb:") >= 10; }));
+  const size_t resized_at = run.Output().size();
   run.Resize(60, 20);
-  ASSERT_TRUE(run.WaitFor("enlarge"));
+  ASSERT_TRUE(run.WaitFor("enlarge", resized_at));
   const size_t paused_at = run.Output().size();
-  const int before = LastEntry1(run.Output());
+  const size_t request = run.Output().find("enlarge", resized_at);
+  const size_t last_frame = run.Output().rfind("\x1b[?2026l", request);
+  const std::string pause = run.Output().substr(last_frame, request - last_frame);
+  EXPECT_NE(pause.find("\x1b]11;rgb:ffff/ffff/ffff"), std::string::npos) << pause;
+  EXPECT_NE(pause.find("\x1b]4;1;"), std::string::npos) << pause;
+  EXPECT_LT(pause.find("\x1b]11;"), pause.find("\x1b[0m\x1b[2J")) << pause;
+  const int before = LastEntry1(run.Output(), last_frame);
   sleep(2);  // 60 fade steps of about 4 each
   run.WaitUntil([] { return true; });
   EXPECT_EQ(run.Output().find("\x1b]4;", paused_at), std::string::npos);
@@ -638,9 +703,9 @@ TEST(TerminalPty, ATooSmallTerminalPausesTheIntroWhereItWas) {
 }
 
 // ADINTRO_END_AFTER ends the intro without a key, with the closing text and exit code 0. Its
-// time is the PC's: while a too small terminal holds the intro, the time does not run, so
-// the intro plays its seconds once the terminal is large enough.
-TEST(TerminalPty, EndAfterEndsWithoutAKeyAndAPauseDoesNotCount) {
+// time counts from the start, a pause included: a terminal that stays too small gets the end
+// too, and one made large enough again plays on only up to the end.
+TEST(TerminalPty, EndAfterEndsWithoutAKeyAndAPauseCountsToo) {
   PtyOptions options;
   options.environment = {"ADINTRO_END_AFTER=2"};
   {
@@ -653,17 +718,30 @@ TEST(TerminalPty, EndAfterEndsWithoutAKeyAndAPauseDoesNotCount) {
   }
   options.columns = 60;
   options.rows = 20;
+  {
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitFor("enlarge"));
+    EXPECT_EQ(run.FinishOrStop(), 0);  // within 20 s, not for ever
+    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+    EXPECT_EQ(run.Output().find("\x1b[?2026h"), std::string::npos);  // never a frame
+    EXPECT_NE(run.Output().find("Coded by : Riri, Rezovudav", run.Output().rfind("\x1b[?1049l")),
+              std::string::npos);
+  }
+  // 100 frames of the fades shown (1.7 s at least), then 2.5 s paused: less than a second left.
+  options.environment = {"ADINTRO_END_AFTER=5"};
+  options.columns = 80;
+  options.rows = 30;
   PtyRun run(options);
-  ASSERT_TRUE(run.WaitFor("80 x 30"));
-  sleep(3);  // longer than the end's time
+  ASSERT_TRUE(run.WaitUntil([&] { return Count(run.Output(), "\x1b[?2026h") >= 100; }));
+  run.Resize(60, 20);
+  ASSERT_TRUE(run.WaitFor("enlarge"));
+  usleep(2'500'000);
   run.WaitUntil([] { return true; });
-  EXPECT_EQ(run.Output().find("\x1b[?2026h"), std::string::npos);  // no frame yet
-  EXPECT_EQ(run.Output().find("\x1b[?1049l"), std::string::npos);  // nor the end
   const size_t resumed_at = run.Output().size();
   run.Resize(80, 30);
   EXPECT_EQ(run.Finish(), 0);
-  // An end counted from the start would have cut the fades at once: a few frames.
-  EXPECT_GE(Count(run.Output().substr(resumed_at), "\x1b[?2026h"), 30u);
+  // Without the pause counted, the fades would run 3.3 s more: about 200 frames.
+  EXPECT_LT(Count(run.Output().substr(resumed_at), "\x1b[?2026h"), 80u);
   EXPECT_NE(run.Output().find("Coded by : Riri, Rezovudav", resumed_at), std::string::npos);
 }
 

@@ -522,6 +522,98 @@ TEST_F(Cube256Test, EveryDacColourIsShownInANearestEntry) {
   }
 }
 
+// The raised braille dots of terminal rows `first` to `first + rows - 1`, as (dot row, dot
+// column) from that row's first dot.
+std::vector<std::pair<int, int>> RaisedDots(const TerminalModel& terminal, int first, int rows) {
+  constexpr uint8_t kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  std::vector<std::pair<int, int>> dots;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const char32_t c = terminal.At(first + row, column).character;
+      if (c < 0x2800 || c > 0x28FF) continue;
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 2; ++x) {
+          if ((c - 0x2800) & kBit[y][x]) dots.push_back({4 * row + y, 2 * column + x});
+        }
+      }
+    }
+  }
+  return dots;
+}
+
+// On 24 to 29 rows the picture keeps its 21 rows and the strip below it gets the rest, in
+// braille: every lit pixel raises the dot of its block, a block as wide as it is high (pixels
+// as far apart across as down are as many dots apart), nothing is written below the last row,
+// and a line of text at the strip's top keeps its characters. Back on 30 rows the grid is
+// drawn cell for cell again.
+TEST(TerminalRenderer, OnFewerRowsTheStripIsSmallerAndKeepsItsAspect) {
+  for (const int rows : {24, 25, 26, 27, 28, 29}) {
+    const int strip_rows = rows - 21;
+    const std::string where = std::to_string(rows) + " rows";
+    Frame frame;
+    for (int column = 0; column < 80; ++column)
+      frame.Glyph(uint8_t('A' + column % 26), 20, column, 2);
+    // Four dots: 96 pixels apart across and down, around the strip's centre.
+    const std::pair<int, int> lit[] = {{272, 360}, {368, 360}, {272, 456}, {368, 456}};
+    for (const auto& [x, y] : lit) frame.Pixel(x, y) = 15;
+    TerminalModel terminal(80, rows);
+    TerminalRenderer renderer(ColourMode::kTrueColour, true);
+    renderer.SetStripRows(strip_rows);
+    renderer.Place(0, 0);
+    terminal.Write(Rendered(renderer, frame));
+    if (HasFailure()) return;  // written beyond the terminal's rows
+    for (int column = 0; column < 80; ++column) {
+      EXPECT_EQ(terminal.At(20, column).character, char32_t('A' + column % 26)) << where;
+    }
+    const std::vector<std::pair<int, int>> dots = RaisedDots(terminal, 21, strip_rows);
+    ASSERT_EQ(dots.size(), 4u) << where;
+    const int down = dots[2].first - dots[0].first, across = dots[1].second - dots[0].second;
+    EXPECT_EQ(dots[0].first, dots[1].first) << where;
+    EXPECT_GT(down, 0) << where;
+    EXPECT_LE(std::abs(down - across), 1) << where << ": " << down << " down, " << across;
+    for (int column = 0; column < 80; ++column) {
+      const TerminalModel::Cell& cell = terminal.At(21, column);
+      if (cell.character != U' ') {
+        EXPECT_EQ(terminal.Shown(cell.foreground), frame.colours[15]) << where;
+      }
+    }
+    // The dots turn: only the strip's cells are sent, all within the terminal.
+    frame.Pixel(272, 360) = 0;
+    frame.Pixel(1, 336) = 15;
+    frame.Pixel(639, 479) = 15;
+    ++frame.generation;
+    terminal.Write(Rendered(renderer, frame));
+    const std::vector<std::pair<int, int>> moved = RaisedDots(terminal, 21, strip_rows);
+    ASSERT_EQ(moved.size(), 5u) << where;
+    EXPECT_EQ(moved.front().first, 0) << where;
+    EXPECT_EQ(moved.back().first, 4 * strip_rows - 1) << where;
+    EXPECT_LT(moved.front().second, moved.back().second) << where;
+
+    // The credits line at the strip's top, over the dots.
+    const std::string credits = "Intro programmed by";
+    for (size_t i = 0; i < credits.size(); ++i) frame.Glyph(uint8_t(credits[i]), 21, int(i), 15);
+    terminal.Write(Rendered(renderer, frame));
+    for (size_t i = 0; i < credits.size(); ++i) {
+      EXPECT_EQ(terminal.At(21, int(i)).character, char32_t(credits[i])) << where;
+    }
+    EXPECT_FALSE(RaisedDots(terminal, 22, strip_rows - 1).empty()) << where;
+    if (HasFailure()) return;
+  }
+  // 30 rows again: every cell of the grid as it is.
+  Frame frame;
+  frame.Glyph('Q', 29, 79, 3);
+  frame.Pixel(300, 400) = 15;
+  TerminalRenderer renderer(ColourMode::kPalette, false);
+  renderer.SetStripRows(3);
+  renderer.Place(0, 0);
+  Rendered(renderer, frame);
+  renderer.SetStripRows(9);
+  renderer.Place(0, 0);
+  TerminalModel terminal(80, 30);
+  terminal.Write(Rendered(renderer, frame));
+  ExpectShows(terminal, frame, 0, 0, ColourMode::kPalette, "back on 30 rows");
+}
+
 // The cursor moves between the cells a frame sends: none to the next cell, CUF over a gap on
 // the same row (the short form for one cell), else CUP: to another row, to a cell left of the
 // cursor, and to the next row after the last column, where the terminal may hold the cursor

@@ -70,7 +70,7 @@ std::string AdintroHelpText() {
          "  ADINTRO_END_AFTER=SECONDS     end as if Esc was pressed that many seconds\n"
          "                                after the start, 1 to 86400, for callers who may\n"
          "                                never press a key (a paused terminal's time\n"
-         "                                doesn't count)\n"
+         "                                counts too: the intro always ends by then)\n"
          "\n"
          "Exit status: 0; 255 after Ctrl-Break or a stop (Ctrl-C twice, SIGINT, SIGTERM,\n"
          "SIGHUP, the window closed, Esc or Ctrl-C while a too small terminal waits); 1\n"

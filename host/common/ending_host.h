@@ -1,19 +1,34 @@
 // An end after a time, for hosts that serve people who may never press a key (a board's
-// callers over SSH): the PC gets one Esc keystroke once its clock has run `seconds` since the
-// start, as if the person had pressed it. An Esc cuts the fades short, ends the animation or
-// the wait after M, and the intro closes as usual. The time is the PC's clock, the host's
-// Now(), so time in which a host holds the PC's clock still (a terminal too small to show the
-// intro) does not count, and on a virtual-time host the end comes at the same retrace every
-// run. Every other call goes to the host underneath unchanged.
+// callers over SSH): the PC gets one Esc keystroke `seconds` after the start, as if the person
+// had pressed it. An Esc cuts the fades short, ends the animation or the wait after M, and the
+// intro closes as usual. The time is the PC's clock, the host's Now(), so on a virtual-time
+// host the end comes at the same retrace every run; a host that holds the PC's clock still at
+// times (a terminal too small to show the intro) tells how long (ClockHolds), and that time
+// counts too: the end comes that many seconds after the start whatever happened meanwhile.
+// Every other call goes to the host underneath unchanged.
 #pragma once
 
 #include <cstdint>
 
 #include "pc/host.h"
 
+// What a host that holds the PC's clock still at times offers an end after a time.
+class ClockHolds {
+ public:
+  // The pixel clocks the PC's clock has stood still since the start.
+  virtual uint64_t HeldClocks() = 0;
+  // No hold lasts beyond the moment when the PC's clock plus HeldClocks() reaches `end`: from
+  // then on the PC's clock runs, whether the host shows the intro or not.
+  virtual void LimitHolds(uint64_t end) = 0;
+
+ protected:
+  ~ClockHolds() = default;
+};
+
 class EndingHost : public pc::Host {
  public:
-  EndingHost(pc::Host& host, uint32_t seconds);
+  // `holds`, if any, is `host`'s.
+  EndingHost(pc::Host& host, uint32_t seconds, ClockHolds* holds = nullptr);
 
   uint64_t Now() override { return host_.Now(); }
   // Waits no longer than to the end; there the Esc goes into the keyboard buffer. A buffer
@@ -33,7 +48,11 @@ class EndingHost : public pc::Host {
   pc::TimeOfDay LocalTime() override { return host_.LocalTime(); }
 
  private:
+  // The end on the PC's clock, which leaves out the time held so far.
+  uint64_t EndOnClock();
+
   pc::Host& host_;
-  uint64_t end_;  // on the host's clock
+  ClockHolds* holds_;
+  uint64_t end_;  // on the host's clock and the time it held it
   bool handed_ = false;
 };

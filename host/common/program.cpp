@@ -29,8 +29,8 @@ void EndIntroAfter(uint32_t seconds) {
   end_after_seconds = seconds;
 }
 
-int RunIntro(pc::Host& host, const std::string& command_line) {
+int RunIntro(pc::Host& host, const std::string& command_line, ClockHolds* holds) {
   if (end_after_seconds == 0) return RunOn(host, command_line);
-  EndingHost ending(host, end_after_seconds);
+  EndingHost ending(host, end_after_seconds, holds);
   return RunOn(ending, command_line);
 }

@@ -13,10 +13,6 @@ namespace {
 
 using Glyph = std::array<uint8_t, pc::kCellHeight>;
 
-constexpr char32_t kBrailleBlank = 0x2800;
-// Braille dot bits by block: left column dots 1, 2, 3, 7, right column dots 4, 5, 6, 8.
-constexpr uint8_t kBrailleDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
 // Code points by glyph, in an open-addressed table. Of codes with the same glyph the lowest
 // wins (00h, 20h and FFh are all blank, and 00h shows as the space).
 class GlyphTable {

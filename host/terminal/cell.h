@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// A braille pattern is U+2800 plus the bits of its raised dots, by the dot's row (0 to 3, top
+// down) and column (0 to 1) in the cell: left column dots 1, 2, 3, 7, right column 4, 5, 6, 8.
+constexpr char32_t kBrailleBlank = 0x2800;
+constexpr uint8_t kBrailleDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
 struct Cell {
   static constexpr uint8_t kNoColour = 0xFF;  // nothing lit: only the background shows
 

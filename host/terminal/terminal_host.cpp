@@ -2,8 +2,10 @@
 // the steady clock. In mode 12h the host holds the terminal's graphics view (alternate
 // screen, hidden cursor, raw mode, the palette when it uses it); in text mode it has given
 // all of that back and prints the text screen on the main screen. Input, signals and the
-// rest of a frame the terminal could not take yet are all handled while the PC waits. While
-// the terminal is too small for the grid, the PC waits with its clock standing still.
+// rest of a frame the terminal could not take yet are all handled while the PC waits. A
+// terminal of 24 to 29 rows gets the strip below the picture smaller (small_strip.h). While
+// the terminal is too small even for that, the PC waits with its clock standing still, no
+// longer than an end after a time allows.
 #include "host/terminal/terminal_host.h"
 
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/common/ending_host.h"
 #include "host/common/key_feed.h"
 #include "host/common/program.h"
 #include "host/posix/process_host.h"
@@ -22,6 +25,7 @@
 #include "host/terminal/frame_log.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/small_strip.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
@@ -30,6 +34,7 @@
 #include "host/terminal/terminal_view.h"
 #include "host/terminal_image/strip_painter.h"
 #include "pc/machine.h"
+#include "pc/timeline.h"
 
 namespace {
 
@@ -39,17 +44,25 @@ constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
 constexpr int64_t kForever = INT64_MAX;      // a poll without a time-out
 
-// The request for a larger terminal, as long as fits in `columns`: no number is ever cut.
+// The fewest rows the intro plays in: the picture's, and the strip below it made smaller.
+constexpr int kFewestRows = kStripFirstRow + SmallStrip::kFewestRows;
+static_assert(kFewestRows == 24);
+
+// The request for a larger terminal, as long as fits in `columns`, saying that Esc skips the
+// intro wherever that fits: no number is ever cut.
 std::string SizeRequest(int columns, int rows) {
   const std::string now = "(now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
   const std::string forms[] = {
-      "adintro needs 80 x 30 characters: please enlarge the terminal " + now +
-          ", or press Esc to leave",
-      "adintro needs 80 x 30 characters: please enlarge the terminal " + now,
-      "Please enlarge the terminal to 80 x 30 " + now,
-      "Enlarge to 80 x 30 " + now,
-      "Enlarge to 80 x 30",
-      "80 x 30",
+      "adintro needs 80 x 24 characters: please enlarge the terminal " + now +
+          ", or press Esc to skip the intro",
+      "adintro needs 80 x 24: please enlarge the terminal " + now + " or press Esc to skip",
+      "Please enlarge to 80 x 24 " + now + " or press Esc to skip",
+      "Please enlarge to 80 x 24 " + now + ", Esc skips",
+      "Enlarge to 80 x 24, Esc skips",
+      "80 x 24, Esc skips",
+      "80x24, Esc skips",
+      "80x24 Esc=skip",
+      "80x24",
   };
   for (const std::string& form : forms) {
     if (form.size() <= size_t(columns)) return form;
@@ -57,7 +70,7 @@ std::string SizeRequest(int columns, int rows) {
   return "";
 }
 
-class TerminalHost : public ProcessHost {
+class TerminalHost : public ProcessHost, public ClockHolds {
  public:
   TerminalHost(TerminalDevice& tty, const TerminalFeatures& features, bool ascii,
                KeyDecoder decoder, std::vector<BiosKeystroke> typed)
@@ -84,6 +97,9 @@ class TerminalHost : public ProcessHost {
   // The program has ended: the text screen's last output, and the terminal given back.
   void Finish();
 
+  uint64_t HeldClocks() override;
+  void LimitHolds(uint64_t end) override { hold_limit_ = int64_t(end); }
+
  protected:
   void Sleep(uint64_t deadline) override;
   bool OnWakeUp(uint64_t deadline) override;
@@ -93,6 +109,7 @@ class TerminalHost : public ProcessHost {
   void HandInTypedKeys();
   void FollowPause();
   int64_t PollNanoseconds(uint64_t deadline);
+  int64_t NanosecondsToHoldLimit();
   bool TakeSignals();
   void SendFrameRest();
   void ExpireEscape();
@@ -106,11 +123,12 @@ class TerminalHost : public ProcessHost {
   void FollowCellSize();
   void NoteWritten();
   std::string RestoreSequence() const;
+  std::string ColoursRestore() const;
   // Acts on a signal; returns true for a stop request.
   bool OnSignal(int signal_number);
   void ReadKeys(bool& delivered);
   void Deliver(const std::vector<TerminalInput>& inputs, bool& delivered);
-  bool Paused() const { return holding_ && too_small_; }
+  bool Paused() const { return holding_ && too_small_ && !holds_over_; }
 
   TerminalDevice& tty_;
   TerminalFeatures features_;
@@ -129,6 +147,9 @@ class TerminalHost : public ProcessHost {
   uint64_t drawn_pixels_ = 0, drawn_palette_ = 0;
   int64_t escape_deadline_ = 0;
   int64_t pause_start_ = -1;  // when the pause began, on the steady clock; -1: none
+  int64_t held_ns_ = 0;       // the pauses that are over, left out of the PC's clock
+  int64_t hold_limit_ = -1;   // no pause lasts beyond it (ClockHolds); -1: none
+  bool holds_over_ = false;   // it has passed: a too small terminal shows nothing, the PC runs
   bool leave_ = false;        // Esc or Ctrl-C while paused
   std::string frame_;         // kept to spare an allocation per frame
   PixelReports reports_;      // the terminal's answers to the size queries after a resize
@@ -162,6 +183,7 @@ bool TerminalHost::OnWakeUp(uint64_t deadline) {
     return true;
   }
   if (TakeSignals()) return StopWaiting();
+  holds_over_ = holds_over_ || (hold_limit_ >= 0 && NanosecondsToHoldLimit() <= 0);
   if (polled_[1].revents & POLLOUT) SendFrameRest();
   if (polled_[1].revents & POLLIN) ReadKeys(delivered_);
   if (polled_[1].revents & (POLLHUP | POLLERR)) return StopWaiting();  // the terminal is gone
@@ -186,13 +208,28 @@ void TerminalHost::FollowPause() {
   if (paused && pause_start_ < 0) pause_start_ = ClockNanoseconds();
   if (!paused && pause_start_ >= 0) {
     ExcludeFromClock(ClockNanoseconds() - pause_start_);
+    held_ns_ += ClockNanoseconds() - pause_start_;
     pause_start_ = -1;
   }
 }
 
-// Until the deadline, or for ever while paused; no longer than the rest of the Esc time-out.
+uint64_t TerminalHost::HeldClocks() {
+  const int64_t under_way = pause_start_ >= 0 ? ClockNanoseconds() - pause_start_ : 0;
+  return pc::NanosecondsToClocks(uint64_t(held_ns_ + under_way));
+}
+
+// The PC's clock has left out the pauses that are over, so the limit, which counts them, is
+// that much sooner on it.
+int64_t TerminalHost::NanosecondsToHoldLimit() {
+  return NanosecondsUntil(uint64_t(hold_limit_)) - held_ns_;
+}
+
+// Until the deadline, or while paused until the hold's limit (for ever without one); no longer
+// than the rest of the Esc time-out.
 int64_t TerminalHost::PollNanoseconds(uint64_t deadline) {
-  int64_t wait = Paused() ? kForever : NanosecondsUntil(deadline);
+  int64_t wait = !Paused()          ? NanosecondsUntil(deadline)
+                 : hold_limit_ >= 0 ? NanosecondsToHoldLimit()
+                                    : kForever;
   if (escape_pending_) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
   return std::max<int64_t>(wait, 0);
 }
@@ -385,39 +422,55 @@ void TerminalHost::ReleaseView() {
 }
 
 // Undoes what holding the view changed: the strip's image gone, the palette entries and the
-// default background as the terminal gave them (an entry it did not tell is reset to its
-// default), colours and cursor, the main screen.
+// default background as the terminal gave them, colours and cursor, the main screen.
 std::string TerminalHost::RestoreSequence() const {
   std::string s;
   if (features_.graphics != GraphicsMode::kBraille) {
     s += StripImageErase(features_.graphics) + "\x1b[2J";
   }
+  return s + ColoursRestore() + std::string(kLeaveGraphicsView);
+}
+
+// The palette entries and the default background as the terminal gave them (an entry it did
+// not tell is reset to its default): its own text colour on its own background again.
+std::string TerminalHost::ColoursRestore() const {
+  std::string s;
   if (features_.colour_mode == ColourMode::kPalette) {
     for (int i = 0; i < 16; ++i) s += EntryRestore(i, features_.palette[size_t(i)]);
     if (!features_.background.empty()) s += "\x1b]11;" + features_.background + "\x1b\\";
   }
-  return s + std::string(kLeaveGraphicsView);
+  return s;
 }
 
-// Centres the 80 x 30 grid, or asks in one line for a larger terminal, which pauses the PC.
-// A terminal that does not tell its size gets the grid at its top left.
+// Centres the 80 x 30 grid, on 24 to 29 rows with the strip below the picture smaller (in
+// braille), or asks in one line for a larger terminal, which pauses the PC. The line is in the
+// terminal's own colours, which the picture's palette and background may have hidden (dark
+// text on a background gone black). A terminal that does not tell its size gets the grid at
+// its top left.
 void TerminalHost::PlaceGrid() {
   TerminalDevice::Size size = tty_.WindowSize();
   if (size.columns == 0 || size.rows == 0) size = {pc::kTextColumns, pc::kGraphicsRows};
-  too_small_ = size.columns < pc::kTextColumns || size.rows < pc::kGraphicsRows;
+  too_small_ = size.columns < pc::kTextColumns || size.rows < kFewestRows;
   redraw_ = true;
   if (!too_small_) {
-    const GridOrigin origin = CentredGrid(size.columns, size.rows);
+    const int strip_rows = std::min(kStripRows, size.rows - kStripFirstRow);
+    const int grid_rows = kStripFirstRow + strip_rows;
+    const GridOrigin origin = CentredGrid(size.columns, size.rows, grid_rows);
     const CellPixels cell = features_.cell;
     const GraphicsMode strip =
-        StripMode(features_.graphics, cell, origin.top + pc::kGraphicsRows - 1, size.rows);
+        strip_rows < kStripRows
+            ? GraphicsMode::kBraille
+            : StripMode(features_.graphics, cell, origin.top + grid_rows - 1, size.rows);
+    // An image that gives way to braille goes (sixel pixels go with the cells).
+    if (strip == GraphicsMode::kBraille) output_.WriteAlways(StripImageErase(features_.graphics));
+    renderer_.SetStripRows(strip_rows);
     renderer_.SetStripImage(strip, cell);
     renderer_.Place(origin.top, origin.left);
     log_.NoteStrip(strip, cell);
     return;
   }
-  output_.WriteAlways(StripImageErase(features_.graphics) + "\x1b[0m\x1b[2J\x1b[H" +
-                      SizeRequest(size.columns, size.rows));
+  output_.WriteAlways(StripImageErase(features_.graphics) + ColoursRestore() +
+                      "\x1b[0m\x1b[2J\x1b[H" + SizeRequest(size.columns, size.rows));
 }
 
 }  // namespace
@@ -459,7 +512,7 @@ int RunInTerminal(const std::string& command_line) {
     features.cell = {pc::kCellWidth, pc::kCellHeight};
   }
   TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
-  const int code = RunIntro(host, command_line);
+  const int code = RunIntro(host, command_line, &host);
   host.Finish();
   tty.RestoreModes();
   terminal_signals::Disarm();

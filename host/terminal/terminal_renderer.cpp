@@ -80,6 +80,19 @@ void TerminalRenderer::SetStripImage(GraphicsMode mode, CellPixels cell) {
   have_pixels_ = false;  // the strip's cells are classified anew
 }
 
+void TerminalRenderer::SetStripRows(int rows) {
+  small_strip_.reset();
+  if (rows < kStripRows) small_strip_.emplace(rows);
+  grid_rows_ = kStripFirstRow + rows;
+  // Cells that are not on the terminal any more are blank: no colour counts them.
+  cells_.fill({});
+  cells_in_colour_.fill(0);
+  dirty_.clear();
+  all_cells_.clear();
+  redraw_all_ = true;
+  have_pixels_ = false;
+}
+
 void TerminalRenderer::Place(int top, int left) {
   top_ = top;
   left_ = left;
@@ -94,7 +107,8 @@ void TerminalRenderer::Place(int top, int left) {
 void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
   const uint8_t* pixels = view.pixels;
   if (pixels_.empty()) pixels_.resize(size_t(pc::kScreenWidth) * pc::kScreenHeight);
-  for (int row = 0; row < pc::kGraphicsRows; ++row) {
+  const int cell_rows = small_strip_ ? kStripFirstRow : pc::kGraphicsRows;
+  for (int row = 0; row < cell_rows; ++row) {
     if (have_pixels_ && view.row_generations[row] == row_generations_[size_t(row)]) continue;
     row_generations_[size_t(row)] = view.row_generations[row];
     // Under the strip's image the cells stay blank, as the first look at the pixels left them.
@@ -119,16 +133,35 @@ void TerminalRenderer::UpdateCells(const pc::DisplayView& view) {
     for (int column = 0; column < kColumns; ++column) {
       if (!changed[size_t(column)]) continue;
       const int i = row * kColumns + column;
-      const Cell cell = image_row ? Cell{} : ClassifyCell(pixels, row, column);
-      Cell& old = cells_[size_t(i)];
-      if (cell == old) continue;
-      if (old.colour != Cell::kNoColour) --cells_in_colour_[old.colour];
-      if (cell.colour != Cell::kNoColour) ++cells_in_colour_[cell.colour];
-      old = cell;
-      dirty_.push_back(i);
+      NoteCell(i, image_row ? Cell{} : ClassifyCell(pixels, row, column));
     }
   }
+  if (small_strip_) UpdateSmallStrip(view);
   have_pixels_ = true;
+}
+
+// The small strip is classified anew as a whole whenever one of its pixel rows changed.
+void TerminalRenderer::UpdateSmallStrip(const pc::DisplayView& view) {
+  bool changed = !have_pixels_;
+  for (int row = kStripFirstRow; row < pc::kGraphicsRows; ++row) {
+    changed |= view.row_generations[row] != row_generations_[size_t(row)];
+    row_generations_[size_t(row)] = view.row_generations[row];
+  }
+  if (!changed) return;
+  small_strip_->Classify(view.pixels, strip_cells_);
+  for (size_t k = 0; k < strip_cells_.size(); ++k) {
+    NoteCell(kStripFirstRow * kColumns + int(k), strip_cells_[k]);
+  }
+}
+
+// Cell `i` shows `cell` in the next frame.
+void TerminalRenderer::NoteCell(int i, const Cell& cell) {
+  Cell& old = cells_[size_t(i)];
+  if (cell == old) return;
+  if (old.colour != Cell::kNoColour) --cells_in_colour_[old.colour];
+  if (cell.colour != Cell::kNoColour) ++cells_in_colour_[cell.colour];
+  old = cell;
+  dirty_.push_back(i);
 }
 
 uint32_t TerminalRenderer::ColourKey(const pc::Rgb& rgb, int index) const {
@@ -278,11 +311,11 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
     strip_.Invalidate();
   }
   if (every_cell && all_cells_.empty()) {
-    for (int i = 0; i < kCells; ++i) all_cells_.push_back(i);
+    for (int i = 0; i < grid_rows_ * kColumns; ++i) all_cells_.push_back(i);
   }
   AppendChangedCells(every_cell ? all_cells_ : dirty_, keys, out);
   dirty_.clear();
-  if (strip_.Paint(view, top_ + kStripFirstRow, left_, out)) cursor_row_ = -1;
+  if (!small_strip_ && strip_.Paint(view, top_ + kStripFirstRow, left_, out)) cursor_row_ = -1;
   keys_ = keys;
   if (out.size() == palette_end && palette_end != content) out += kRepaint;
   if (out.size() == content) {

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/terminal/cell.h"
+#include "host/terminal/small_strip.h"
 #include "host/terminal_image/graphics_mode.h"
 #include "host/terminal_image/strip_painter.h"
 #include "pc/machine.h"
@@ -39,6 +41,10 @@ class TerminalRenderer {
   // The strip below the picture as an image (strip_painter.h) in the terminal's pixels, its
   // cells left blank under it; kBraille: as cells like the rest. Everything is drawn anew.
   void SetStripImage(GraphicsMode mode, CellPixels cell);
+  // The rows the strip below the picture has on the terminal: all its 9, cell for cell (the
+  // default), or fewer (small_strip.h), in braille whatever SetStripImage said. Everything is
+  // drawn anew.
+  void SetStripRows(int rows);
   // Appends to `out` what turns the terminal's picture into `view` (mode 12h); nothing when
   // it shows that already.
   void Render(const pc::DisplayView& view, std::string& out);
@@ -53,6 +59,8 @@ class TerminalRenderer {
   static constexpr uint32_t kNoKey = 0xFFFFFFFF;
 
   void UpdateCells(const pc::DisplayView& view);
+  void UpdateSmallStrip(const pc::DisplayView& view);
+  void NoteCell(int i, const Cell& cell);
   uint32_t ColourKey(const pc::Rgb& rgb, int index) const;
   void AppendPaletteChanges(const pc::DisplayView& view, std::string& out);
   void AppendColour(uint32_t key, bool background, std::string& out);
@@ -64,6 +72,9 @@ class TerminalRenderer {
   ColourMode mode_;
   bool synchronized_;
   StripPainter strip_;
+  std::optional<SmallStrip> small_strip_;
+  int grid_rows_ = pc::kGraphicsRows;  // the rows of cells on the terminal
+  std::vector<Cell> strip_cells_;      // the small strip's, kept to spare an allocation
   bool default_background_ = false;
   bool ascii_ = false;
   int top_ = 0, left_ = 0;

@@ -16,7 +16,8 @@ struct GridOrigin {
   int top, left;  // the terminal row and column (from 0) of the grid's top-left cell
 };
 
-// The grid centred on a screen of `columns` x `rows` cells that is large enough for it.
-constexpr GridOrigin CentredGrid(int columns, int rows) {
-  return {(rows - pc::kGraphicsRows) / 2, (columns - pc::kTextColumns) / 2};
+// The grid of `grid_rows` rows (fewer than 30 where the strip below the picture is drawn
+// smaller) centred on a screen of `columns` x `rows` cells that is large enough for it.
+constexpr GridOrigin CentredGrid(int columns, int rows, int grid_rows = pc::kGraphicsRows) {
+  return {(rows - grid_rows) / 2, (columns - pc::kTextColumns) / 2};
 }
