@@ -32,6 +32,10 @@ class StripPainter {
   // kBraille paints nothing. A new mode or cell size draws the next image anew.
   void Set(GraphicsMode mode, CellPixels cell);
   bool Active() const { return mode_ != GraphicsMode::kBraille; }
+  // A change of the terminal's palette makes xterm draw its whole window anew, the sixel
+  // image last and slowly: the strip shows blank for much of each frame. So while a sixel
+  // image is shown, the palette must stay as it is.
+  bool PaletteChangesBlankIt() const { return mode_ == GraphicsMode::kSixel; }
   // The terminal lost the image (it was cleared): the next Paint draws it again.
   void Invalidate() { drawn_ = false; }
   // Appends the cursor's move to terminal `row`, `column` (from 0) and the image, when the
