@@ -3,7 +3,9 @@
 // screen, hidden cursor, raw mode, the palette when it uses it); in text mode it has given
 // all of that back and prints the text screen on the main screen. Input, signals and the
 // rest of a frame the terminal could not take yet are all handled while the PC waits. While
-// the terminal is too small for the grid, the PC waits with its clock standing still.
+// the terminal is too small for the grid, or another process group has it (the host was
+// stopped and continued from outside, and the shell took the terminal meanwhile), the PC waits
+// with its clock standing still; from behind, the host neither draws nor reads.
 #include "host/terminal/terminal_host.h"
 
 #include <poll.h>
@@ -38,6 +40,9 @@ constexpr int kProbeTimeoutMs = 500;
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
 constexpr int64_t kForever = INT64_MAX;      // a poll without a time-out
+// How often a host behind another process group looks whether the terminal is its again: a
+// shell's fg continues it with SIGCONT, but a terminal may be given back without one.
+constexpr int64_t kAwayCheckNs = 200'000'000;
 
 // The request for a larger terminal, as long as fits in `columns`: no number is ever cut.
 std::string SizeRequest(int columns, int rows) {
@@ -91,6 +96,7 @@ class TerminalHost : public ProcessHost {
  private:
   // The steps of a wait, in their order.
   void HandInTypedKeys();
+  void FollowForeground();
   void FollowPause();
   int64_t PollNanoseconds(uint64_t deadline);
   bool TakeSignals();
@@ -110,7 +116,7 @@ class TerminalHost : public ProcessHost {
   bool OnSignal(int signal_number);
   void ReadKeys(bool& delivered);
   void Deliver(const std::vector<TerminalInput>& inputs, bool& delivered);
-  bool Paused() const { return holding_ && too_small_; }
+  bool Paused() const { return holding_ && (too_small_ || away_); }
 
   TerminalDevice& tty_;
   TerminalFeatures features_;
@@ -125,12 +131,14 @@ class TerminalHost : public ProcessHost {
   bool graphics_ = false;   // the PC is in mode 12h
   bool holding_ = false;    // the host holds the terminal's graphics view
   bool too_small_ = false;  // the grid does not fit: a request to enlarge is shown
+  bool away_ = false;       // held, but another process group has the terminal
   bool redraw_ = true;      // draw the next frame even if the PC's display did not change
   uint64_t drawn_pixels_ = 0, drawn_palette_ = 0;
   int64_t escape_deadline_ = 0;
   int64_t pause_start_ = -1;  // when the pause began, on the steady clock; -1: none
   bool leave_ = false;        // Esc or Ctrl-C while paused
   std::string frame_;         // kept to spare an allocation per frame
+  std::string cut_off_;       // what ends a frame cut off when the terminal was lost
   PixelReports reports_;      // the terminal's answers to the size queries after a resize
   FrameLog log_;
   uint32_t frame_retrace_ = 0;  // the retrace of the frame whose rest waits; 0: none
@@ -145,23 +153,26 @@ class TerminalHost : public ProcessHost {
 void TerminalHost::Sleep(uint64_t deadline) {
   if (!typed_.empty()) return;
   FollowPause();
-  escape_pending_ = holding_ && decoder_.Pending();
+  escape_pending_ = holding_ && !away_ && decoder_.Pending();
   const int64_t wait = PollNanoseconds(deadline);
-  const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
+  const short tty_events =
+      away_ ? 0 : short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
   polled_[0] = {terminal_signals::Fd(), POLLIN, 0};
   polled_[1] = {tty_events ? tty_.fd() : -1, tty_events, 0};
   const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
   ppoll(polled_, 2, wait == kForever ? nullptr : &timeout, nullptr);
 }
 
-// What the poll found, in this order: signals, room for the rest of a frame, keys, a hang-up,
-// the end of the Esc time-out, Esc or Ctrl-C while paused. A stop ends the wait at once.
+// What the poll found, in this order: signals, whose the terminal is now, room for the rest of
+// a frame, keys, a hang-up, the end of the Esc time-out, Esc or Ctrl-C while paused. A stop
+// ends the wait at once.
 bool TerminalHost::OnWakeUp(uint64_t deadline) {
   if (!typed_.empty()) {
     HandInTypedKeys();
     return true;
   }
   if (TakeSignals()) return StopWaiting();
+  FollowForeground();
   if (polled_[1].revents & POLLOUT) SendFrameRest();
   if (polled_[1].revents & POLLIN) ReadKeys(delivered_);
   if (polled_[1].revents & (POLLHUP | POLLERR)) return StopWaiting();  // the terminal is gone
@@ -179,6 +190,25 @@ void TerminalHost::HandInTypedKeys() {
   typed_.clear();
 }
 
+// Held from behind another process group, the host leaves the terminal alone: what is queued
+// of a frame is dropped (what a cut-off sequence needs is sent when the terminal is back) and
+// nothing more is drawn or read, which would also stop the process (SIGTTOU, SIGTTIN). Back in
+// front, it takes the terminal up again, whoever changed it meanwhile.
+void TerminalHost::FollowForeground() {
+  if (!holding_) return;
+  const bool in_front = tty_.InForeground();
+  if (!away_ && !in_front) {
+    away_ = true;
+    cut_off_ = output_.Abandon(features_.synchronized_output ? kFrameEnd : "");
+    terminal_signals::SetFrameOpen(false);
+  } else if (away_ && in_front) {
+    away_ = false;
+    output_.WriteAlways(cut_off_);
+    cut_off_.clear();
+    TakeView();
+  }
+}
+
 // The PC's clock stands still while paused: the pause is cut out of the host's time once it
 // is over.
 void TerminalHost::FollowPause() {
@@ -192,7 +222,7 @@ void TerminalHost::FollowPause() {
 
 // Until the deadline, or for ever while paused; no longer than the rest of the Esc time-out.
 int64_t TerminalHost::PollNanoseconds(uint64_t deadline) {
-  int64_t wait = Paused() ? kForever : NanosecondsUntil(deadline);
+  int64_t wait = away_ ? kAwayCheckNs : Paused() ? kForever : NanosecondsUntil(deadline);
   if (escape_pending_) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
   return std::max<int64_t>(wait, 0);
 }
@@ -299,7 +329,7 @@ void TerminalHost::FollowCellSize() {
 bool TerminalHost::OnSignal(int signal_number) {
   switch (signal_number) {
     case SIGWINCH:
-      if (!holding_) return false;
+      if (!holding_ || away_) return false;  // the grid is placed anew when back in front
       FollowCellSize();
       PlaceGrid();
       return false;
@@ -311,8 +341,14 @@ bool TerminalHost::OnSignal(int signal_number) {
       if (graphics_) TakeView();
       return false;
     case SIGCONT:
-      // Whoever had the terminal meanwhile may have changed its modes and screen.
-      if (graphics_) TakeView();
+      // Whoever had the terminal meanwhile may have changed its modes and screen. Continued
+      // behind the shell (stopped and continued from outside), it waits until it is in front.
+      if (graphics_ && tty_.InForeground()) {
+        away_ = false;
+        TakeView();
+      } else {
+        FollowForeground();
+      }
       return false;
     default:
       return true;
@@ -324,7 +360,7 @@ void TerminalHost::OnRetrace(uint32_t number) {
     console_.Flush();
     return;
   }
-  if (!holding_ || too_small_) return;
+  if (!holding_ || too_small_ || away_) return;
   const pc::DisplayView view = pc::Display();
   if (!redraw_ && view.pixel_generation == drawn_pixels_ &&
       view.palette_generation == drawn_palette_) {
