@@ -43,7 +43,8 @@ struct PtyOptions {
   std::string standard_output;        // kFile: the file
   bool background_job = false;        // the job is not the terminal's foreground job
   // The session leader acts as a shell with job control: when the job stops it takes the
-  // terminal back with its own modes, and the test gives it back (Foreground).
+  // terminal back and sets its own modes (ShellModes), and the test gives it back
+  // (Foreground).
   bool job_control = false;
   int reply_delay_ms = 0;  // how long the terminal takes to answer
   int columns = 80, rows = 30;
@@ -183,6 +184,13 @@ class PtyRun {
     return t;
   }
   const termios& ModesBefore() const { return modes_before_; }
+  // The modes a shell with job control sets when it takes the terminal: no echo, no line
+  // editing, as a line editor has them at the prompt.
+  termios ShellModes() const { return PromptModes(modes_before_); }
+  static termios PromptModes(termios modes) {
+    modes.c_lflag &= ~tcflag_t(ECHO | ICANON);
+    return modes;
+  }
 
  private:
   // The pty's session leader: starts adintro as a job of its own in the foreground, reports
@@ -219,6 +227,7 @@ class PtyRun {
     write(report, &job, sizeof job);
     termios shell_modes{};
     tcgetattr(0, &shell_modes);
+    shell_modes = PromptModes(shell_modes);
     signal(SIGTTOU, SIG_IGN);  // the shell sets the terminal's group and modes from behind
     for (;;) {
       int status = 0;
@@ -630,7 +639,7 @@ TEST(TerminalPty, BehindTheShellItDrawsNothingAndInFrontItTakesTheTerminalAgain)
     EXPECT_EQ(run.Output().size(), behind)
         << turn.how << ": drawn from behind the shell: " << run.Output().size() - behind
         << " bytes";
-    EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore())) << turn.how << ": the shell's modes";
+    EXPECT_TRUE(SameModes(run.Modes(), run.ShellModes())) << turn.how << ": the shell's modes";
 
     run.Foreground(turn.continued);
     EXPECT_TRUE(run.WaitFor("\x1b[?1049h", behind)) << turn.how;
@@ -641,6 +650,23 @@ TEST(TerminalPty, BehindTheShellItDrawsNothingAndInFrontItTakesTheTerminalAgain)
   run.Send("\x1b");
   EXPECT_EQ(run.FinishOrStop(), 0);
   EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+}
+
+// Stopped and continued from outside, and then ended from behind the shell, it puts the screen
+// back but leaves the terminal's modes as the shell set them: its own are no longer there.
+TEST(TerminalPty, EndedBehindTheShellItLeavesTheShellsModes) {
+  PtyOptions options;
+  options.job_control = true;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
+  run.Signal(SIGSTOP);
+  ASSERT_TRUE(run.WaitForStop());
+  run.Signal(SIGCONT);
+  run.ReadFor(500);
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.FinishOrStop(), 255);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ShellModes()));
+  EXPECT_NE(run.Output().rfind("\x1b[?1049l"), std::string::npos);
 }
 
 // Started in the background it never takes the terminal; a stop request ends it with 255

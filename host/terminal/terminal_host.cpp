@@ -191,14 +191,16 @@ void TerminalHost::HandInTypedKeys() {
 }
 
 // Held from behind another process group, the host leaves the terminal alone: what is queued
-// of a frame is dropped (what a cut-off sequence needs is sent when the terminal is back) and
-// nothing more is drawn or read, which would also stop the process (SIGTTOU, SIGTTIN). Back in
-// front, it takes the terminal up again, whoever changed it meanwhile.
+// of a frame is dropped (what a cut-off sequence needs is sent when the terminal is back),
+// nothing more is drawn or read, which would also stop the process (SIGTTOU, SIGTTIN, left to
+// their default: a stop, as job control wants), and the modes are the new owner's, not to be
+// restored. Back in front, it takes the terminal up again, whoever changed it meanwhile.
 void TerminalHost::FollowForeground() {
   if (!holding_) return;
   const bool in_front = tty_.InForeground();
   if (!away_ && !in_front) {
     away_ = true;
+    tty_.ForgetModes();
     cut_off_ = output_.Abandon(features_.synchronized_output ? kFrameEnd : "");
     terminal_signals::SetFrameOpen(false);
   } else if (away_ && in_front) {
