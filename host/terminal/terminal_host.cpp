@@ -345,8 +345,7 @@ bool TerminalHost::OnSignal(int signal_number) {
     case SIGCONT:
       // Whoever had the terminal meanwhile may have changed its modes and screen. Continued
       // behind the shell (stopped and continued from outside), it waits until it is in front.
-      if (graphics_ && tty_.InForeground()) {
-        away_ = false;
+      if (graphics_ && !away_ && tty_.InForeground()) {
         TakeView();
       } else {
         FollowForeground();
