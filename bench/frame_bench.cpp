@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <png.h>
 #include <pty.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -186,6 +187,55 @@ void BM_KittyRgbStrip(benchmark::State& state) {
   });
 }
 
+// The same palette PNG as KittyStrip's own writer (the used colours, the fewest bits a pixel,
+// filters None or Up, zlib level 1 and Z_RLE) written by libpng, for comparison: libpng picks
+// each row's filter by its heuristic and takes a write struct per image.
+void AppendPngData(png_structp png, png_bytep data, size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void BM_KittyLibpngStrip(benchmark::State& state) {
+  const Strips strips = MakeStrips(state);
+  std::string file;
+  std::vector<uint8_t> row(size_t(strips.width));
+  EncodeStrips(state, strips, [&](const uint8_t* image, std::string& out) {
+    const size_t pixels = size_t(strips.width) * strips.height;
+    uint16_t used = 0;
+    for (size_t i = 0; i < pixels; ++i) used |= uint16_t(1u << image[i]);
+    uint8_t entry[16] = {};
+    png_color palette[16];
+    int entries = 0;
+    for (int index = 0; index < 16; ++index) {
+      if (!(used & (1u << index))) continue;
+      entry[index] = uint8_t(entries);
+      palette[entries++] = {strips.colours[index].r, strips.colours[index].g,
+                            strips.colours[index].b};
+    }
+    const int depth = entries <= 2 ? 1 : entries <= 4 ? 2 : 4;
+    file.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &file, AppendPngData, nullptr);
+    png_set_IHDR(png, info, png_uint_32(strips.width), png_uint_32(strips.height), depth,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, entries);
+    png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    png_set_packing(png);
+    for (int y = 0; y < strips.height; ++y) {
+      const uint8_t* indices = image + size_t(y) * strips.width;
+      for (int x = 0; x < strips.width; ++x) row[size_t(x)] = entry[indices[x]];
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    AppendKittyTransmission(file, 1, out);
+  });
+}
+
 #define STRIP_CELLS                       \
   ->ArgsProduct({{8}, {17}, {0, 1}})      \
       ->ArgsProduct({{9}, {18}, {0, 1}})  \
@@ -196,6 +246,7 @@ BENCHMARK(BM_ScaleStrip) STRIP_CELLS;
 BENCHMARK(BM_SixelStrip) STRIP_CELLS;
 BENCHMARK(BM_KittyStrip) STRIP_CELLS;
 BENCHMARK(BM_KittyRgbStrip) STRIP_CELLS;
+BENCHMARK(BM_KittyLibpngStrip) STRIP_CELLS;
 #undef STRIP_CELLS
 
 // The window host's frame as its retrace handler runs it, for one animation frame of kind 4:

@@ -291,6 +291,52 @@ INSTANTIATE_TEST_SUITE_P(Debian, TerminalImage,
                                            ImageCase{&kKitty, "kitty"}),
                          [](const auto& info) { return std::string(info.param.emulator->name); });
 
+// A terminal that draws the whole window anew for each change of its palette (xterm) shows the
+// strip blank until it has composed the image again, for a good part of each frame: screenshots
+// taken one after another while the dots turn show no dots in many of them. Each shot of a
+// burst must show some dots, and no more lit pixels than a few dots make (a strip cleared to a
+// light background, or half drawn, lights far more).
+class TerminalImageBurst : public TerminalImage {};
+
+TEST_P(TerminalImageBurst, EveryShotOfABurstShowsTheDots) {
+  const ImageCase& param = GetParam();
+  EmulatorRun run(*param.emulator, "C.UTF-8", 80, 32, Launch::kDirect,
+                  {{"ADINTRO_TEST_FRAME_LOG", kFrameLog}});
+  ASSERT_GT(run.WaitReady().width, 0) << "the terminal did not start";
+  run.Type("x");  // the fades cut short: the dots turn from retrace 13 on
+  run.Go();
+  ASSERT_TRUE(WaitFor([&] { return ReadFrameLog(run).last_frame >= 120; })) << run.File(kFrameLog);
+  ASSERT_EQ(ReadFrameLog(run).mode, param.mode);
+
+  constexpr int kShots = 48;
+  const Cells strip = run.GridRows(21, 30);
+  std::vector<int> lit;
+  std::vector<Shot> failed;
+  for (int i = 0; i < kShots; ++i) {
+    const Shot shot = run.Take();
+    ASSERT_GT(shot.width, 0);
+    const int n = run.LitPixels(shot, strip, run.CommonColour(shot, strip));
+    lit.push_back(n);
+    // 50 dots light at most some hundred pixels; 2% of the strip is far more.
+    const int area = 80 * run.CellWidth() * 9 * run.CellHeight();
+    if (n == 0 || n > area / 50) failed.push_back(shot);
+  }
+  std::string counts;
+  for (const int n : lit) counts += " " + std::to_string(n);
+  std::printf("[ burst    ] %s: lit pixels of the strip in %d shots:%s\n", param.emulator->name,
+              kShots, counts.c_str());
+  EXPECT_TRUE(failed.empty()) << failed.size() << " of " << kShots
+                              << " shots without the dots, one: "
+                              << (failed.empty() ? "" : run.Keep(failed[0], "burst_failed"));
+  run.Type("Escape");
+  EXPECT_TRUE(WaitFor([&] { return run.Has("done"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, TerminalImageBurst,
+                         ::testing::Values(ImageCase{&kXtermVt340, "sixel"},
+                                           ImageCase{&kMlterm, "sixel"}),
+                         [](const auto& info) { return std::string(info.param.emulator->name); });
+
 struct BrailleCase {
   const char* name;
   const Emulator* emulator;

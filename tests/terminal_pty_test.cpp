@@ -44,7 +44,11 @@ struct PtyOptions {
   Output output = Output::kTerminal;  // where standard output goes
   std::string standard_output;        // kFile: the file
   bool background_job = false;        // the job is not the terminal's foreground job
-  int reply_delay_ms = 0;             // how long the terminal takes to answer
+  // The session leader acts as a shell with job control: when the job stops it takes the
+  // terminal back and sets its own modes (ShellModes), and the test gives it back
+  // (Foreground).
+  bool job_control = false;
+  int reply_delay_ms = 0;  // how long the terminal takes to answer
   int columns = 80, rows = 30;
   std::string kitty;                      // the answer to the kitty graphics query; none if empty
   bool sixel = false;                     // 4 among the device attributes
@@ -56,10 +60,11 @@ struct PtyOptions {
 class PtyRun {
  public:
   explicit PtyRun(const PtyOptions& options) : options_(options) {
-    int report[2];
-    if (pipe(report) != 0) return;
+    int report[2], control[2];
+    if (pipe(report) != 0 || pipe(control) != 0) return;
     // The test may run with standard handles closed; the pty takes 0 to 2 in the child.
     for (int& fd : report) fd = AboveStandardHandles(fd);
+    for (int& fd : control) fd = AboveStandardHandles(fd);
     if (options.output == Output::kPipe) {
       int fds[2];
       if (pipe(fds) != 0) return;
@@ -79,10 +84,13 @@ class PtyRun {
     shell_.Start(
         [&] {
           close(report[0]);
-          RunJob(report[1]);
+          close(control[1]);
+          RunJob(report[1], control[0]);
         },
         terminal);
     close(report[1]);
+    close(control[0]);
+    control_ = control[1];
     if (output_writer_ >= 0) close(output_writer_);
     report_ = report[0];
     fcntl(shell_.Terminal(), F_SETFL, O_NONBLOCK);
@@ -99,6 +107,7 @@ class PtyRun {
       shell_.Wait(10);  // the shell ends with its job
     }
     if (report_ >= 0) close(report_);
+    if (control_ >= 0) close(control_);
     if (output_reader_ >= 0) close(output_reader_);
   }
 
@@ -118,6 +127,15 @@ class PtyRun {
   void Send(const std::string& bytes) { shell_.Write(bytes); }
   void Signal(int signal_number) { kill(job_, signal_number); }
   pid_t Job() const { return job_; }
+  // job_control: the shell gives the job the terminal, and continues it as `fg` does or not.
+  void Foreground(bool continued) { write(control_, continued ? "f" : "g", 1); }
+  // job_control: the shell takes the terminal while the job runs on.
+  void TakeTerminal() { write(control_, "t", 1); }
+  // Reads what the program sends for `ms`.
+  void ReadFor(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    WaitUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  }
   // Waits until the job has stopped, reading its output meanwhile.
   bool WaitForStop() {
     for (int i = 0; i < 400; ++i) {
@@ -173,11 +191,19 @@ class PtyRun {
     return t;
   }
   const termios& ModesBefore() const { return modes_before_; }
+  // The modes a shell with job control sets when it takes the terminal: no echo, no line
+  // editing, as a line editor has them at the prompt.
+  termios ShellModes() const { return PromptModes(modes_before_); }
+  static termios PromptModes(termios modes) {
+    modes.c_lflag &= ~tcflag_t(ECHO | ICANON);
+    return modes;
+  }
 
  private:
   // The pty's session leader: starts adintro as a job of its own in the foreground, reports
-  // its process id and each stop, and exits with the job's status.
-  [[noreturn]] void RunJob(int report) {
+  // its process id and each stop, and exits with the job's status. With job control it
+  // follows the commands on `control` meanwhile.
+  [[noreturn]] void RunJob(int report, int control) {
     const pid_t job = fork();
     if (job == 0) {
       const rlimit no_core{0, 0};
@@ -206,14 +232,34 @@ class PtyRun {
     }
     setpgid(job, job);
     write(report, &job, sizeof job);
+    termios shell_modes{};
+    tcgetattr(0, &shell_modes);
+    shell_modes = PromptModes(shell_modes);
+    signal(SIGTTOU, SIG_IGN);  // the shell sets the terminal's group and modes from behind
     for (;;) {
       int status = 0;
-      if (waitpid(job, &status, WUNTRACED) < 0) _exit(126);
-      if (WIFSTOPPED(status)) {
+      const pid_t ended =
+          waitpid(job, &status, options_.job_control ? WUNTRACED | WNOHANG : WUNTRACED);
+      if (ended < 0) _exit(126);
+      if (ended == job && WIFSTOPPED(status)) {
+        if (options_.job_control) {
+          tcsetpgrp(0, getpgrp());
+          tcsetattr(0, TCSADRAIN, &shell_modes);
+        }
         write(report, "S", 1);
         continue;
       }
-      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      if (ended == job) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      pollfd p{control, POLLIN, 0};
+      char command = 0;
+      if (poll(&p, 1, 20) != 1 || read(control, &command, 1) != 1) continue;
+      if (command == 't') {
+        tcsetpgrp(0, getpgrp());
+        tcsetattr(0, TCSADRAIN, &shell_modes);
+      } else {
+        tcsetpgrp(0, job);
+        if (command == 'f') kill(-job, SIGCONT);
+      }
     }
   }
 
@@ -249,6 +295,7 @@ class PtyRun {
   PtyOptions options_;
   Child shell_;
   int report_ = -1;
+  int control_ = -1;
   int output_reader_ = -1, output_writer_ = -1;  // kPipe, kOtherPty
   pid_t job_ = -1;
   termios modes_before_{};
@@ -566,6 +613,68 @@ TEST(TerminalPty, ATerminalThatStopsReadingStillGetsTheRestore) {
   ASSERT_NE(leave, std::string::npos);
   EXPECT_EQ(out.find("\x1b[38;2;", leave), std::string::npos);     // no frame after it
   EXPECT_NE(out.find("\x1b[H\x1b[2J", leave), std::string::npos);  // then the text screen
+}
+
+// Under a shell with job control: stopped from outside (SIGSTOP, which the program cannot
+// catch), the shell takes the terminal back; continued from outside it runs on in the
+// background and must neither draw nor read there. When the terminal is its again, with `fg`'s
+// SIGCONT or without one, it takes the terminal up: its modes, the graphics view and a whole
+// repaint; Esc then ends it. The shell may also take the terminal while it runs.
+TEST(TerminalPty, BehindTheShellItDrawsNothingAndInFrontItTakesTheTerminalAgain) {
+  PtyOptions options;
+  options.job_control = true;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
+  const struct {
+    const char* how;
+    bool stopped;    // SIGSTOP and SIGCONT from outside first, else the shell takes the terminal
+    bool continued;  // the terminal is given back with a SIGCONT, as fg does
+  } turns[] = {{"stopped, then fg", true, true},
+               {"stopped, then given back without SIGCONT", true, false},
+               {"taken while running, then fg", false, true},
+               {"stopped, then fg again", true, true}};
+  for (const auto& turn : turns) {
+    if (turn.stopped) {
+      run.Signal(SIGSTOP);
+      ASSERT_TRUE(run.WaitForStop()) << turn.how;
+      run.Signal(SIGCONT);
+    } else {
+      run.TakeTerminal();
+    }
+    run.ReadFor(300);  // what was on its way, and a frame that was begun when it lost the terminal
+    const size_t behind = run.Output().size();
+    run.ReadFor(1500);
+    EXPECT_EQ(run.Output().size(), behind)
+        << turn.how << ": drawn from behind the shell: " << run.Output().size() - behind
+        << " bytes";
+    EXPECT_TRUE(SameModes(run.Modes(), run.ShellModes())) << turn.how << ": the shell's modes";
+
+    run.Foreground(turn.continued);
+    EXPECT_TRUE(run.WaitFor("\x1b[?1049h", behind)) << turn.how;
+    EXPECT_TRUE(run.WaitFor("\x1b[2J", behind)) << turn.how << ": not drawn anew";
+    EXPECT_TRUE(run.WaitUntil([&] { return !SameModes(run.Modes(), run.ModesBefore()); }))
+        << turn.how << ": not in raw mode again";
+  }
+  run.Send("\x1b");
+  EXPECT_EQ(run.FinishOrStop(), 0);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ModesBefore()));
+}
+
+// Stopped and continued from outside, and then ended from behind the shell, it puts the screen
+// back but leaves the terminal's modes as the shell set them: its own are no longer there.
+TEST(TerminalPty, EndedBehindTheShellItLeavesTheShellsModes) {
+  PtyOptions options;
+  options.job_control = true;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitFor("\x1b[?2026l"));
+  run.Signal(SIGSTOP);
+  ASSERT_TRUE(run.WaitForStop());
+  run.Signal(SIGCONT);
+  run.ReadFor(500);
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.FinishOrStop(), 255);
+  EXPECT_TRUE(SameModes(run.Modes(), run.ShellModes()));
+  EXPECT_NE(run.Output().rfind("\x1b[?1049l"), std::string::npos);
 }
 
 // Started in the background it never takes the terminal; a stop request ends it with 255

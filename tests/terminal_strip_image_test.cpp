@@ -157,4 +157,34 @@ TEST(StripRenderer, BrailleDrawsTheStripInCellsAndNoImage) {
   EXPECT_EQ(Count(out, kKittyStart) + Count(out, kSixelStart), 0u);
 }
 
+// A palette change makes xterm draw its window anew with the sixel image last, the strip blank
+// meanwhile: with a sixel strip a palette mode leaves the palette alone and draws in 24-bit
+// colour, the default background still following colour 0; with kitty or braille it stays.
+TEST(StripRenderer, WithASixelStripThePaletteIsLeftAloneAndColoursAre24Bit) {
+  const struct {
+    GraphicsMode strip;
+    bool palette;  // colour changes are OSC 4 sequences
+  } cases[] = {
+      {GraphicsMode::kSixel, false}, {GraphicsMode::kKitty, true}, {GraphicsMode::kBraille, true}};
+  for (const auto& c : cases) {
+    TerminalRenderer renderer(ColourMode::kPalette, false);
+    renderer.SetDefaultBackground(true);
+    renderer.SetStripImage(c.strip, {9, 18});
+    renderer.Place(0, 0);
+    Frame frame;
+    frame.colours[0] = {0, 0, 8};
+    for (int x = 0; x < 8; ++x) frame.Set(x, 0, 1);  // a cell of colour 1 in the picture
+    std::string out;
+    renderer.Render(frame.View(), out);
+    EXPECT_EQ(Count(out, "\x1b]11;rgb:00/00/08"), 1u) << int(c.strip);
+    frame.colours[1] = {1, 2, 3};
+    frame.colours[0] = {0, 0, 9};
+    std::string next;
+    renderer.Render(frame.View(), next);
+    EXPECT_EQ(Count(out + next, "\x1b]4;") > 0, c.palette) << int(c.strip) << next;
+    EXPECT_EQ(Count(next, "\x1b[38;2;1;2;3m") > 0, !c.palette) << int(c.strip) << next;
+    EXPECT_EQ(Count(next, "\x1b]11;rgb:00/00/09"), 1u) << int(c.strip);
+  }
+}
+
 }  // namespace

@@ -39,6 +39,9 @@ class TerminalDevice {
   // The modes as they were when the terminal was opened, if they were changed; also from a
   // background process group, which the terminal would otherwise stop (SIGTTOU).
   void RestoreModes();
+  // Another process group took the terminal and set modes of its own (a shell does): there is
+  // nothing of this process's left to restore.
+  void ForgetModes() { modes_changed_ = false; }
   // Writes from the host never wait while a frame may be skipped instead.
   void SetNonBlocking(bool on);
 

@@ -5,7 +5,9 @@
 // rest of a frame the terminal could not take yet are all handled while the PC waits. A
 // terminal of 24 to 29 rows gets the strip below the picture smaller (small_strip.h). While
 // the terminal is too small even for that, the PC waits with its clock standing still, no
-// longer than an end after a time allows.
+// longer than an end after a time allows. While another process group has the terminal (the
+// host was stopped and continued from outside, and the shell took the terminal meanwhile), the
+// PC waits with its clock standing still too; from behind, the host neither draws nor reads.
 #include "host/terminal/terminal_host.h"
 
 #include <poll.h>
@@ -43,6 +45,9 @@ constexpr int kProbeTimeoutMs = 500;
 constexpr int64_t kEscapeTimeoutNs = 50'000'000;
 constexpr char kFrameEnd[] = "\x1b[?2026l";  // the end of synchronized output
 constexpr int64_t kForever = INT64_MAX;      // a poll without a time-out
+// How often a host behind another process group looks whether the terminal is its again: a
+// shell's fg continues it with SIGCONT, but a terminal may be given back without one.
+constexpr int64_t kAwayCheckNs = 200'000'000;
 
 // The fewest rows the intro plays in: the picture's, and the strip below it made smaller.
 constexpr int kFewestRows = kStripFirstRow + SmallStrip::kFewestRows;
@@ -107,6 +112,7 @@ class TerminalHost : public ProcessHost, public ClockHolds {
  private:
   // The steps of a wait, in their order.
   void HandInTypedKeys();
+  void FollowForeground();
   void FollowPause();
   int64_t PollNanoseconds(uint64_t deadline);
   int64_t NanosecondsToHoldLimit();
@@ -128,7 +134,7 @@ class TerminalHost : public ProcessHost, public ClockHolds {
   bool OnSignal(int signal_number);
   void ReadKeys(bool& delivered);
   void Deliver(const std::vector<TerminalInput>& inputs, bool& delivered);
-  bool Paused() const { return holding_ && too_small_ && !holds_over_; }
+  bool Paused() const { return holding_ && ((too_small_ && !holds_over_) || away_); }
 
   TerminalDevice& tty_;
   TerminalFeatures features_;
@@ -143,6 +149,7 @@ class TerminalHost : public ProcessHost, public ClockHolds {
   bool graphics_ = false;   // the PC is in mode 12h
   bool holding_ = false;    // the host holds the terminal's graphics view
   bool too_small_ = false;  // the grid does not fit: a request to enlarge is shown
+  bool away_ = false;       // held, but another process group has the terminal
   bool redraw_ = true;      // draw the next frame even if the PC's display did not change
   uint64_t drawn_pixels_ = 0, drawn_palette_ = 0;
   int64_t escape_deadline_ = 0;
@@ -152,6 +159,7 @@ class TerminalHost : public ProcessHost, public ClockHolds {
   bool holds_over_ = false;   // it has passed: a too small terminal shows nothing, the PC runs
   bool leave_ = false;        // Esc or Ctrl-C while paused
   std::string frame_;         // kept to spare an allocation per frame
+  std::string cut_off_;       // what ends a frame cut off when the terminal was lost
   PixelReports reports_;      // the terminal's answers to the size queries after a resize
   FrameLog log_;
   uint32_t frame_retrace_ = 0;  // the retrace of the frame whose rest waits; 0: none
@@ -166,17 +174,19 @@ class TerminalHost : public ProcessHost, public ClockHolds {
 void TerminalHost::Sleep(uint64_t deadline) {
   if (!typed_.empty()) return;
   FollowPause();
-  escape_pending_ = holding_ && decoder_.Pending();
+  escape_pending_ = holding_ && !away_ && decoder_.Pending();
   const int64_t wait = PollNanoseconds(deadline);
-  const short tty_events = short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
+  const short tty_events =
+      away_ ? 0 : short((holding_ ? POLLIN : 0) | (output_.HasRest() ? POLLOUT : 0));
   polled_[0] = {terminal_signals::Fd(), POLLIN, 0};
   polled_[1] = {tty_events ? tty_.fd() : -1, tty_events, 0};
   const timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
   ppoll(polled_, 2, wait == kForever ? nullptr : &timeout, nullptr);
 }
 
-// What the poll found, in this order: signals, room for the rest of a frame, keys, a hang-up,
-// the end of the Esc time-out, Esc or Ctrl-C while paused. A stop ends the wait at once.
+// What the poll found, in this order: signals, whose the terminal is now, room for the rest of
+// a frame, keys, a hang-up, the end of the Esc time-out, Esc or Ctrl-C while paused. A stop
+// ends the wait at once.
 bool TerminalHost::OnWakeUp(uint64_t deadline) {
   if (!typed_.empty()) {
     HandInTypedKeys();
@@ -184,6 +194,7 @@ bool TerminalHost::OnWakeUp(uint64_t deadline) {
   }
   if (TakeSignals()) return StopWaiting();
   holds_over_ = holds_over_ || (hold_limit_ >= 0 && NanosecondsToHoldLimit() <= 0);
+  FollowForeground();
   if (polled_[1].revents & POLLOUT) SendFrameRest();
   if (polled_[1].revents & POLLIN) ReadKeys(delivered_);
   if (polled_[1].revents & (POLLHUP | POLLERR)) return StopWaiting();  // the terminal is gone
@@ -199,6 +210,27 @@ bool TerminalHost::OnWakeUp(uint64_t deadline) {
 void TerminalHost::HandInTypedKeys() {
   for (const BiosKeystroke& key : typed_) keys_.Press(key, ClockNanoseconds());
   typed_.clear();
+}
+
+// Held from behind another process group, the host leaves the terminal alone: what is queued
+// of a frame is dropped (what a cut-off sequence needs is sent when the terminal is back),
+// nothing more is drawn or read, which would also stop the process (SIGTTOU, SIGTTIN, left to
+// their default: a stop, as job control wants), and the modes are the new owner's, not to be
+// restored. Back in front, it takes the terminal up again, whoever changed it meanwhile.
+void TerminalHost::FollowForeground() {
+  if (!holding_) return;
+  const bool in_front = tty_.InForeground();
+  if (!away_ && !in_front) {
+    away_ = true;
+    tty_.ForgetModes();
+    cut_off_ = output_.Abandon(features_.synchronized_output ? kFrameEnd : "");
+    terminal_signals::SetFrameOpen(false);
+  } else if (away_ && in_front) {
+    away_ = false;
+    output_.WriteAlways(cut_off_);
+    cut_off_.clear();
+    TakeView();
+  }
 }
 
 // The PC's clock stands still while paused: the pause is cut out of the host's time once it
@@ -227,7 +259,8 @@ int64_t TerminalHost::NanosecondsToHoldLimit() {
 // Until the deadline, or while paused until the hold's limit (for ever without one); no longer
 // than the rest of the Esc time-out.
 int64_t TerminalHost::PollNanoseconds(uint64_t deadline) {
-  int64_t wait = !Paused()          ? NanosecondsUntil(deadline)
+  int64_t wait = away_              ? kAwayCheckNs
+                 : !Paused()        ? NanosecondsUntil(deadline)
                  : hold_limit_ >= 0 ? NanosecondsToHoldLimit()
                                     : kForever;
   if (escape_pending_) wait = std::min(wait, escape_deadline_ - ClockNanoseconds());
@@ -329,7 +362,7 @@ void TerminalHost::FollowCellSize() {
 bool TerminalHost::OnSignal(int signal_number) {
   switch (signal_number) {
     case SIGWINCH:
-      if (!holding_) return false;
+      if (!holding_ || away_) return false;  // the grid is placed anew when back in front
       FollowCellSize();
       PlaceGrid();
       return false;
@@ -341,8 +374,13 @@ bool TerminalHost::OnSignal(int signal_number) {
       if (graphics_) TakeView();
       return false;
     case SIGCONT:
-      // Whoever had the terminal meanwhile may have changed its modes and screen.
-      if (graphics_) TakeView();
+      // Whoever had the terminal meanwhile may have changed its modes and screen. Continued
+      // behind the shell (stopped and continued from outside), it waits until it is in front.
+      if (graphics_ && !away_ && tty_.InForeground()) {
+        TakeView();
+      } else {
+        FollowForeground();
+      }
       return false;
     default:
       return true;
@@ -354,7 +392,7 @@ void TerminalHost::OnRetrace(uint32_t number) {
     console_.Flush();
     return;
   }
-  if (!holding_ || too_small_) return;
+  if (!holding_ || too_small_ || away_) return;
   const pc::DisplayView view = pc::Display();
   if (!redraw_ && view.pixel_generation == drawn_pixels_ &&
       view.palette_generation == drawn_palette_) {

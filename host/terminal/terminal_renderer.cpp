@@ -76,6 +76,9 @@ constexpr std::string_view kRepaint = "\x1b[22m";
 
 void TerminalRenderer::SetStripImage(GraphicsMode mode, CellPixels cell) {
   strip_.Set(mode, cell);
+  mode_ = asked_mode_ == ColourMode::kPalette && strip_.PaletteChangesBlankIt()
+              ? ColourMode::kTrueColour
+              : asked_mode_;
   redraw_all_ = true;
   have_pixels_ = false;  // the strip's cells are classified anew
 }
@@ -98,6 +101,7 @@ void TerminalRenderer::Place(int top, int left) {
   left_ = left;
   redraw_all_ = true;
   entries_known_ = 0;
+  default_known_ = false;
 }
 
 // Classifies again only the cells whose pixels changed: in the rows of cells that the PC
@@ -189,14 +193,20 @@ void TerminalRenderer::AppendPaletteChanges(const pc::DisplayView& view, std::st
     out += ';';
     AppendRgb(out, c);
     out += "\x1b\\";
-    if (i == 0 && default_background_) {
-      out += "\x1b]11;";
-      AppendRgb(out, c);
-      out += "\x1b\\";
-    }
+    if (i == 0) AppendDefaultBackground(c, out);
     entries_[size_t(i)] = c;
     entries_known_ |= bit;
   }
+}
+
+// OSC 11 when the terminal's default background is to follow colour 0 and does not yet.
+void TerminalRenderer::AppendDefaultBackground(const pc::Rgb& colour, std::string& out) {
+  if (!default_background_ || (default_known_ && default_shown_ == colour)) return;
+  out += "\x1b]11;";
+  AppendRgb(out, colour);
+  out += "\x1b\\";
+  default_shown_ = colour;
+  default_known_ = true;
 }
 
 void TerminalRenderer::AppendColour(uint32_t key, bool background, std::string& out) {
@@ -294,7 +304,11 @@ void TerminalRenderer::Render(const pc::DisplayView& view, std::string& out) {
   const size_t start = out.size();
   if (synchronized_) out += "\x1b[?2026h";
   const size_t content = out.size();
-  if (mode_ == ColourMode::kPalette) AppendPaletteChanges(view, out);
+  if (mode_ == ColourMode::kPalette) {
+    AppendPaletteChanges(view, out);
+  } else {
+    AppendDefaultBackground(view.colours[0], out);
+  }
   const size_t palette_end = out.size();
   // Every cell is looked at after a clear or when a colour key changed; else only those
   // whose pixels changed.

@@ -27,19 +27,21 @@ enum class ColourMode {
 class TerminalRenderer {
  public:
   TerminalRenderer(ColourMode mode, bool synchronized_output)
-      : mode_(mode), synchronized_(synchronized_output) {}
+      : asked_mode_(mode), mode_(mode), synchronized_(synchronized_output) {}
 
   // The grid's top-left cell goes to terminal row `top`, column `left` (from 0). What the
   // terminal shows is then unknown: the next frame clears it and draws every cell, and sets
   // every palette entry it uses.
   void Place(int top, int left);
-  // kPalette: the terminal's default background (OSC 11) follows palette entry 0, so that the
-  // whole terminal looks like the monitor.
+  // The terminal's default background (OSC 11) follows colour 0, so that the whole terminal
+  // looks like the monitor (for kPalette, whose OSC 4 queries tell what to put back).
   void SetDefaultBackground(bool on) { default_background_ = on; }
   // Each character as its ASCII stand-in (ascii_text.h), for a terminal without UTF-8.
   void SetAscii(bool on) { ascii_ = on; }
   // The strip below the picture as an image (strip_painter.h) in the terminal's pixels, its
   // cells left blank under it; kBraille: as cells like the rest. Everything is drawn anew.
+  // While an image that a palette change would blank (sixel in xterm) is shown, kPalette
+  // draws in 24-bit colours and leaves the terminal's palette as it is.
   void SetStripImage(GraphicsMode mode, CellPixels cell);
   // The rows the strip below the picture has on the terminal: all its 9, cell for cell (the
   // default), or fewer (small_strip.h), in braille whatever SetStripImage said. Everything is
@@ -63,13 +65,15 @@ class TerminalRenderer {
   void NoteCell(int i, const Cell& cell);
   uint32_t ColourKey(const pc::Rgb& rgb, int index) const;
   void AppendPaletteChanges(const pc::DisplayView& view, std::string& out);
+  void AppendDefaultBackground(const pc::Rgb& colour, std::string& out);
   void AppendColour(uint32_t key, bool background, std::string& out);
   void AppendMove(int cell, std::string& out);
   void AppendCharacter(char32_t character, std::string& out) const;
   void AppendChangedCells(const std::vector<int>& candidates, const std::array<uint32_t, 16>& keys,
                           std::string& out);
 
-  ColourMode mode_;
+  ColourMode asked_mode_;  // as constructed
+  ColourMode mode_;        // as drawn with the strip's image
   bool synchronized_;
   StripPainter strip_;
   std::optional<SmallStrip> small_strip_;
@@ -95,6 +99,8 @@ class TerminalRenderer {
   // The terminal's state as this renderer left it.
   std::array<pc::Rgb, 16> entries_{};  // kPalette: palette entries 0 to 15
   uint16_t entries_known_ = 0;         // bit i: entry i is in entries_
+  pc::Rgb default_shown_{};            // the default background, when default_known_
+  bool default_known_ = false;
   uint32_t background_ = kNoKey;
   uint32_t foreground_ = kNoKey;             // kNoKey: unknown
   int cursor_row_ = -1, cursor_column_ = 0;  // terminal position; -1: unknown

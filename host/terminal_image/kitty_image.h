@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "host/terminal_image/png_image.h"
+#include "host/terminal_image/strip_protocol.h"
 #include "pc/machine.h"
 
 class KittyEncoder {
@@ -40,3 +41,22 @@ void AppendKittyTransmission(std::string_view png, uint32_t id, std::string& out
 
 // The command that deletes image `id` and frees its data.
 std::string KittyImageDelete(uint32_t id);
+
+// The strip as kitty image number kStripImageId, replaced in place by each new one and deleted
+// with its data to take it off; the terminal neither scrolls for it nor redraws it for a
+// palette change.
+class KittyStrip final : public StripProtocol {
+ public:
+  static constexpr uint32_t kStripImageId = 2781;
+
+  void Draw(const uint8_t* image, int width, int height, const std::array<pc::Rgb, 16>& colours,
+            std::string& out) override {
+    encoder_.Append(image, width, height, colours, out);
+  }
+  std::string Erase() const override { return KittyImageDelete(kStripImageId); }
+  bool NeedsRowBelow() const override { return false; }
+  bool PaletteChangesBlankIt() const override { return false; }
+
+ private:
+  KittyEncoder encoder_{kStripImageId};
+};

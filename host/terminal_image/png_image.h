@@ -1,6 +1,8 @@
 // An image of colour indices as a PNG file, for the kitty graphics protocol. The palette holds
 // only the colours the image uses (in the order of their indices) at the fewest bits a pixel
 // that holds them; a row the same as the one above is filtered "Up", so that it is all zeros.
+// Its own writer on zlib, not libpng (which writes --png): libpng took six times as long for
+// the same file, 242 against 40 us a frame (bench/README.md, BM_KittyLibpngStrip).
 //
 // The file follows the PNG specification (W3C Recommendation, second edition; ISO/IEC 15948):
 // 5.2 the signature, 5.3 the chunk layout with the CRC of 5.5, 11.2.2 to 11.2.5 the chunks

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/terminal_image/strip_protocol.h"
 #include "pc/machine.h"
 
 class SixelEncoder {
@@ -42,4 +43,22 @@ class SixelEncoder {
   std::array<Colour, 16> band_;
   uint16_t band_colours_ = 0;  // the colours in the band, a bit each
   std::string bands_;          // the image's bands, written after the colour registers
+};
+
+// The strip as a sixel image. Its cells' clearing takes it off. A sixel image that reaches the
+// terminal's last row makes terminals scroll the whole screen (xterm does so whatever mode 8452
+// says). A palette change makes xterm draw its whole window anew, the sixel image last and
+// slowly: the strip shows blank for much of each frame.
+class SixelStrip final : public StripProtocol {
+ public:
+  void Draw(const uint8_t* image, int width, int height, const std::array<pc::Rgb, 16>& colours,
+            std::string& out) override {
+    encoder_.Append(image, width, height, colours, out);
+  }
+  std::string Erase() const override { return ""; }
+  bool NeedsRowBelow() const override { return true; }
+  bool PaletteChangesBlankIt() const override { return true; }
+
+ private:
+  SixelEncoder encoder_;
 };

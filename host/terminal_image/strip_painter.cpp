@@ -4,9 +4,6 @@
 
 namespace {
 
-// The id of the strip's kitty image, replaced in place by every new one.
-constexpr uint32_t kKittyImageId = 2781;
-
 constexpr size_t kStripStart = size_t(kStripTop) * pc::kScreenWidth;
 constexpr size_t kStripPixels = size_t(kStripHeight) * pc::kScreenWidth;
 
@@ -17,19 +14,19 @@ void AppendMove(int row, int column, std::string& out) {
 }  // namespace
 
 GraphicsMode StripMode(GraphicsMode offered, CellPixels cell, int grid_bottom, int rows) {
-  if (!cell.Known()) return GraphicsMode::kBraille;
-  if (offered == GraphicsMode::kSixel && grid_bottom + 1 >= rows) return GraphicsMode::kBraille;
+  const std::unique_ptr<StripProtocol> protocol = MakeStripProtocol(offered);
+  if (!protocol || !cell.Known()) return GraphicsMode::kBraille;
+  if (protocol->NeedsRowBelow() && grid_bottom + 1 >= rows) return GraphicsMode::kBraille;
   return offered;
 }
 
 std::string StripImageErase(GraphicsMode mode) {
-  return mode == GraphicsMode::kKitty ? KittyImageDelete(kKittyImageId) : "";
+  const std::unique_ptr<StripProtocol> protocol = MakeStripProtocol(mode);
+  return protocol ? protocol->Erase() : "";
 }
 
-StripPainter::StripPainter() : kitty_(kKittyImageId) {}
-
 void StripPainter::Set(GraphicsMode mode, CellPixels cell) {
-  mode_ = mode;
+  protocol_ = MakeStripProtocol(mode);
   scaler_.reset();
   if (Active()) scaler_.emplace(cell);
   drawn_ = false;
@@ -80,10 +77,6 @@ bool StripPainter::Paint(const pc::DisplayView& view, int row, int column, std::
   }
   drawn_ = true;
   AppendMove(row, column, out);
-  if (mode_ == GraphicsMode::kSixel) {
-    sixel_.Append(image_.data(), scaler_->Width(), scaler_->Height(), view.colours, out);
-  } else {
-    kitty_.Append(image_.data(), scaler_->Width(), scaler_->Height(), view.colours, out);
-  }
+  protocol_->Draw(image_.data(), scaler_->Width(), scaler_->Height(), view.colours, out);
   return true;
 }

@@ -6,32 +6,31 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/terminal_image/graphics_mode.h"
-#include "host/terminal_image/kitty_image.h"
-#include "host/terminal_image/sixel_image.h"
 #include "host/terminal_image/strip_image.h"
+#include "host/terminal_image/strip_protocol.h"
 #include "pc/machine.h"
 
 // The mode the strip is drawn in with the grid's last row at terminal row `grid_bottom` of
-// `rows`: an image needs the cell size, and a sixel image that reaches the terminal's last row
-// makes terminals scroll the whole screen (xterm does so whatever mode 8452 says), so sixel
-// needs a row below the grid.
+// `rows`: an image needs the cell size, and a row below the grid where its protocol asks for
+// one.
 GraphicsMode StripMode(GraphicsMode offered, CellPixels cell, int grid_bottom, int rows);
 
-// What takes the strip's image off the terminal, before the cells under it are cleared: the
-// kitty image is deleted; sixel pixels go with the cells.
+// What takes the strip's image off the terminal, before the cells under it are cleared.
 std::string StripImageErase(GraphicsMode mode);
 
 class StripPainter {
  public:
-  StripPainter();
   // kBraille paints nothing. A new mode or cell size draws the next image anew.
   void Set(GraphicsMode mode, CellPixels cell);
-  bool Active() const { return mode_ != GraphicsMode::kBraille; }
+  bool Active() const { return protocol_ != nullptr; }
+  // While such an image is shown, the terminal's palette must stay as it is.
+  bool PaletteChangesBlankIt() const { return Active() && protocol_->PaletteChangesBlankIt(); }
   // The terminal lost the image (it was cleared): the next Paint draws it again.
   void Invalidate() { drawn_ = false; }
   // Appends the cursor's move to terminal `row`, `column` (from 0) and the image, when the
@@ -43,10 +42,8 @@ class StripPainter {
   bool ShownColoursChanged(const pc::DisplayView& view);
   void NoteUsedColours(const uint8_t* pixels);
 
-  GraphicsMode mode_ = GraphicsMode::kBraille;
+  std::unique_ptr<StripProtocol> protocol_;  // none: braille
   std::optional<StripScaler> scaler_;
-  SixelEncoder sixel_;
-  KittyEncoder kitty_;
   bool drawn_ = false;
   std::array<uint64_t, kStripRows> row_generations_{};  // of the strip's rows as last drawn
   std::array<pc::Rgb, 16> colours_{};                   // those the strip shows as last drawn
