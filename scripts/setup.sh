@@ -23,6 +23,9 @@ command -v npm > /dev/null || test_packages+=(npm)
 test_packages+=(ffmpeg asciinema konsole zutty firefox-esr openssh-server openssh-client)
 # Terminals that draw images: kitty's graphics protocol and sixel.
 test_packages+=(kitty mlterm)
+# ADINTRO.COM, the intro for DOS (clang, binutils' ld, the 32-bit C++ headers), and its tests in
+# DOSBox under Xvfb: keys typed with xdotool (xmodmap from x11-xserver-utils for its key map).
+test_packages+=(binutils g++-multilib dosbox x11-xserver-utils)
 web_packages=(emscripten)
 
 purpose="${1:-run}"

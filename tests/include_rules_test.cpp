@@ -135,6 +135,31 @@ TEST(IncludeRules, ThePcIncludesNothingOfTheIntroOrTheHosts) {
   }
 }
 
+TEST(IncludeRules, TheDosLayerIncludesOnlyThePcServicesItselfAndStandardHeaders) {
+  for (const Include& include : IncludesUnder("dos")) {
+    if (include.angled) {
+      EXPECT_TRUE(include.name.find_first_of("./") == std::string::npos) << include.Where();
+    } else {
+      EXPECT_TRUE(include.name == "pc/pc.h" || FirstFolder(include.name) == "dos")
+          << include.Where();
+    }
+  }
+}
+
+// src/ is one source for the emulated PC and for DOS: nothing in it is compiled for only one.
+TEST(IncludeRules, TheIntroHasNoConditionalCompilation) {
+  static const std::regex kConditional(R"(^\s*#\s*(if|ifdef|ifndef|elif)\b)");
+  for (const auto& entry : fs::recursive_directory_iterator(kRoot / "src")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+      EXPECT_FALSE(std::regex_search(text, kConditional))
+          << fs::relative(entry.path(), kRoot).string() << ":" << number << ": " << text;
+    }
+  }
+}
+
 TEST(IncludeRules, EveryPcHeaderIsOfOneKindAndOnlyThePcIncludesItsOwn) {
   const std::map<std::string, std::string> kinds = PcHeaderKinds();
   for (const auto& entry : fs::directory_iterator(kRoot / "pc")) {
@@ -152,7 +177,7 @@ TEST(IncludeRules, EveryPcHeaderIsOfOneKindAndOnlyThePcIncludesItsOwn) {
 }
 
 TEST(IncludeRules, OnlyTheHostsIncludeSdlTermiosSignalsOrUnistd) {
-  for (const std::string floor : {"src", "pc"}) {
+  for (const std::string floor : {"src", "pc", "dos"}) {
     for (const Include& include : IncludesUnder(floor)) {
       EXPECT_FALSE(include.angled && IsHostOnlySystemHeader(include.name)) << include.Where();
     }
