@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -42,14 +43,21 @@ DosboxRun::DosboxRun(const std::string& program, const std::string& arguments,
        << "[autoexec]\nmount c " << dir_ << "/c\nc:\n"
        << name << " " << arguments << "\nexit\n";
   conf.close();
-  if (display_.Name().empty()) return;
+  const char* given = std::getenv("ADINTRO_TEST_DISPLAY");
+  if (given && *given) {
+    display_ = given;
+  } else {
+    display_ = own_display_.emplace().Name();
+  }
+  if (display_.empty()) return;
   // The X server's keyboard map makes Ctrl+Alt+F5 a switch to console 5, which DOSBox never
   // sees; as plain F5 it reaches DOSBox, whose capture key it is.
   X("xmodmap -e 'keycode 71 = F5'");
   dosbox_.Start(
       {"dosbox", "-conf", dir_ + "/dosbox.conf"},
-      Detached({{"DISPLAY", display_.Name()}, {"HOME", dir_}, {"SDL_AUDIODRIVER", "dummy"}}));
-  const std::string id = X("xdotool search --sync --limit 1 --name DOSBox");
+      Detached({{"DISPLAY", display_}, {"HOME", dir_}, {"SDL_AUDIODRIVER", "dummy"}}));
+  const std::string id =
+      X("xdotool search --sync --limit 1 --pid " + std::to_string(dosbox_.Pid()));
   window_ = id.substr(0, id.find('\n'));
 }
 
@@ -61,7 +69,7 @@ DosboxRun::~DosboxRun() {
 }
 
 std::string DosboxRun::X(const std::string& command) const {
-  return ShellOutput("DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null");
+  return ShellOutput("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
 }
 
 void DosboxRun::Press(const std::string& keys) {

@@ -32,7 +32,8 @@ class DosboxRun {
  private:
   std::string X(const std::string& command) const;
 
-  VirtualDisplay display_;
+  std::optional<VirtualDisplay> own_display_;
+  std::string display_;
   Child dosbox_;
   std::string dir_, window_;
   bool clicked_ = false;

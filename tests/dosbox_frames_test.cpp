@@ -98,7 +98,6 @@ struct PictureCells {
 
 PictureCells ReadCells(const RgbImage& shot, std::string& fault) {
   PictureCells cells;
-  cells.stroke.assign(size_t(kStripTop) * kWidth, 0);
   std::vector<Rgb> seen;
   for (int cell = 0; cell < PictureCells::kColumns * PictureCells::kRows; ++cell) {
     const int left = cell % PictureCells::kColumns * 8, top = cell / PictureCells::kColumns * 16;
@@ -107,7 +106,6 @@ PictureCells ReadCells(const RgbImage& shot, std::string& fault) {
       for (int x = left; x < left + 8; ++x) {
         const Rgb c = At(shot, x, y);
         if (Black(c)) continue;
-        cells.stroke[size_t(y) * kWidth + x] = 1;
         const int n = int(std::find(seen.begin(), seen.end(), c) - seen.begin());
         if (n == int(seen.size())) seen.push_back(c);
         if (cells.colour[cell] == -1) {
@@ -127,8 +125,10 @@ PictureCells ReadCells(const RgbImage& shot, std::string& fault) {
 }
 
 // Compares DOSBox's picture with the capture's cells and their `colours` at the same retrace.
-// `registers` holds, for each cell, the capture's colour numbers (bits) that DOSBox's cell has
-// matched in every frame so far: it has to keep one. Returns what differs ("" when nothing).
+// DOSBox's font is not the emulated PC's, so the strokes differ; what has to agree is which
+// cells have strokes and their colours. `registers` holds, for each cell, the capture's colour
+// numbers (bits) that DOSBox's cell has matched in every frame so far: it has to keep one.
+// Returns what differs ("" when nothing does).
 std::string ComparePicture(const PictureCells& cells, const std::vector<Rgb>& colours,
                            const RgbImage& dosbox, std::vector<uint8_t>& registers) {
   for (int cell = 0; cell < int(cells.colour.size()); ++cell) {
@@ -136,26 +136,26 @@ std::string ComparePicture(const PictureCells& cells, const std::vector<Rgb>& co
     const std::string where = "cell " + std::to_string(cell) + " (column " +
                               std::to_string(cell % PictureCells::kColumns) + ", row " +
                               std::to_string(cell / PictureCells::kColumns) + ")";
-    std::optional<Rgb> shown;
+    Rgb shown{0, 0, 0};  // black when the cell shows no stroke
     for (int y = top; y < top + 16; ++y) {
       for (int x = left; x < left + 8; ++x) {
         const Rgb c = At(dosbox, x, y);
-        const bool stroke = cells.stroke[size_t(y) * kWidth + x];
-        if ((!stroke && !Black(c)) || (stroke && shown && c != *shown)) {
-          return where + ": pixel " + std::to_string(x) + ", " + std::to_string(y) + " is " +
-                 Text(c) +
-                 (stroke ? ", not the colour of the cell's other strokes"
-                         : " where the picture has no stroke");
+        if (Black(c)) continue;
+        if (!Black(shown) && c != shown) {
+          return where + " has two colours, " + Text(shown) + " and " + Text(c);
         }
-        if (stroke) shown = c;
+        shown = c;
       }
     }
-    if (!shown) continue;
+    if (cells.colour[cell] < 0) {
+      if (!Black(shown)) return where + " has strokes where the capture's has none";
+      continue;
+    }
     uint8_t matching = 0;
-    for (size_t n = 0; n < colours.size(); ++n) matching |= uint8_t(colours[n] == *shown) << n;
+    for (size_t n = 0; n < colours.size(); ++n) matching |= uint8_t(colours[n] == shown) << n;
     registers[size_t(cell)] &= matching;
     if (!registers[size_t(cell)]) {
-      return where + " is " + Text(*shown) +
+      return where + " is " + Text(shown) +
              (matching ? ": another register's colour than in the frames before"
                        : ": none of the capture's colours of registers 1 to 3");
     }
@@ -402,13 +402,20 @@ class DosboxFrames : public ::testing::TestWithParam<int> {};
 TEST_P(DosboxFrames, EveryFrameFromTheFirstAnimationFrameOnMatchesTheCapture) {
   const std::string skip = DosboxRun::SkipReason();
   if (!skip.empty()) GTEST_SKIP() << skip;
+  if (std::string(ADINTRO_DOS_PROGRAM).empty()) GTEST_SKIP() << "ADINTRO.COM is not built";
   const int kind = GetParam();
 
   // DOSBox's run: the capture starts during the fades and stops once enough frames of the
   // animation are in it.
   DosboxRun run(ADINTRO_DOS_PROGRAM, std::to_string(kind), kCycles);
   ASSERT_TRUE(run.Started()) << "DOSBox's window never showed";
-  run.Press("ctrl+alt+F5");
+  // DOSBox may not take keys yet while it starts: the capture's file shows that it began.
+  bool capturing = false;
+  for (int tries = 0; tries < 10 && !capturing; ++tries) {
+    run.Press("ctrl+alt+F5");
+    capturing = WaitFor([&] { return !run.Video().empty(); }, 2);
+  }
+  ASSERT_TRUE(capturing) << "DOSBox's capture never began";
   ASSERT_TRUE(WaitFor([&] { return DotsLeftOrigin(run.Take()); }, 60))
       << "the animation never showed in DOSBox's window";
   Sleep((kFramesCompared + 60) / 59.94);
