@@ -2,9 +2,11 @@
 // registers handed over as they are, and the zero and carry flags taken back. The program
 // segment prefix is the first 256 bytes of the program's own segment.
 //
-// Two additions to what DOS does by itself: a Ctrl-Break ends the program at its next
+// Three additions to what every DOS does by itself: a Ctrl-Break ends the program at its next
 // service with exit code 255 (the handler only notes it, since it runs inside the keyboard
-// interrupt), and a write to standard output that DOS cuts short without an error (a full
+// interrupt); a Ctrl-C waiting in the keyboard buffer when standard output is written to the
+// console does the same, as MS-DOS's console output would through int 23h (DOSBox 0.74 does
+// not check); and a write to standard output that DOS cuts short without an error (a full
 // disk) is reported as DOS's "insufficient disk space".
 #include <cstdint>
 
@@ -41,6 +43,27 @@ void Interrupt(Registers& r) {
   r.zf = flags & kZero, r.cf = flags & kCarry;
 }
 
+// IOCTL AX=4400h: the device information word of a handle; bit 7 a device, bit 1 the
+// console's output.
+bool IsConsoleOutput(uint16_t handle) {
+  Registers r;
+  r.SetAx(0x4400);
+  r.SetBx(handle);
+  Interrupt<0x21>(r);
+  return !r.cf && (r.dl & 0x82) == 0x82;
+}
+
+// A Ctrl-C waiting in the BIOS keyboard buffer is taken out of it and ends the program.
+void CheckCtrlC() {
+  Registers r;
+  r.ah = 0x01;
+  Interrupt<0x16>(r);
+  if (r.zf || r.al != 0x03) return;
+  r.ah = 0x00;
+  Interrupt<0x16>(r);
+  ExitToDos(255);
+}
+
 }  // namespace
 
 void Out(uint16_t port, uint8_t value) {
@@ -68,6 +91,7 @@ void Int21h(Registers& r) {
   if (r.ah == 0x4C) ExitToDos(r.al);
   const bool write = r.ah == 0x40;
   const uint16_t count = r.cx();
+  if (write && IsConsoleOutput(r.bx())) CheckCtrlC();
   Interrupt<0x21>(r);
   if (write && !r.cf && r.ax() < count) r.cf = true, r.SetAx(kInsufficientDiskSpace);
 }

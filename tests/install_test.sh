@@ -10,8 +10,11 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
+# ADINTRO.COM is built where clang and g++-multilib are installed (scripts/setup.sh test).
+com=""
+[ ! -f "$build/ADINTRO.COM" ] || com=$'\n'"share/adintro/ADINTRO.COM"
 expected="bin/adintro
-bin/adintro-capture
+bin/adintro-capture${com}
 share/applications/adintro.desktop
 share/doc/adintro/changelog.gz
 share/doc/adintro/copyright
@@ -23,6 +26,9 @@ share/man/man6/adintro.6.gz"
 actual="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$actual"
 
+if [ -n "$com" ]; then
+  cmp -s "$build/ADINTRO.COM" "$prefix/share/adintro/ADINTRO.COM" || fail "ADINTRO.COM differs"
+fi
 for program in adintro adintro-capture; do
   [ "$("$prefix/bin/$program" --version | head -1)" = "$program $version" ] ||
     fail "$program --version"

@@ -46,6 +46,10 @@ set -e
 printf '\r\nCoded by : Riri, Rezovudav\r\n' > "$work/expected"
 cmp -s "$work/out" "$work/expected" || fail "adintro-capture wrote $(od -c "$work/out")"
 [ "$(man -w adintro)" = /usr/share/man/man6/adintro.6.gz ] || fail "man -w adintro"
+if [ -f "$build/ADINTRO.COM" ]; then
+  cmp -s "$build/ADINTRO.COM" /usr/share/adintro/ADINTRO.COM ||
+    fail "/usr/share/adintro/ADINTRO.COM is not the build's ADINTRO.COM"
+fi
 # The example greeting as in the source, naming the program where the package put it (unless
 # this machine's dpkg leaves documentation out).
 example=/usr/share/doc/adintro/examples/adintro-greeting.conf
@@ -62,5 +66,6 @@ fi
 
 dpkg --purge adintro > /dev/null
 installed=""
-[ ! -e /usr/bin/adintro ] && [ ! -e /usr/bin/adintro-capture ] || fail "not removed"
+[ ! -e /usr/bin/adintro ] && [ ! -e /usr/bin/adintro-capture ] &&
+  [ ! -e /usr/share/adintro ] || fail "not removed"
 echo "package_test: installed, run and removed"

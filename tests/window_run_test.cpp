@@ -1,13 +1,11 @@
 // The window host end to end: the real binary on the X display that the test command
 // starts (ADINTRO_TEST_DISPLAY), watched and driven as a user would with xdotool and xwd.
-// Window tests take turns on that display (a lock file), so that no other test's window
-// covers the one being photographed.
+// Window tests take turns on that display (test_display.h).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +29,7 @@
 #include "pc/machine.h"
 #include "process_support.h"
 #include "run_support.h"
+#include "test_display.h"
 #include "tests/support/child.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with GoogleTest's names.
@@ -42,38 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 constexpr int kPictureRows = 336;  // pixel rows 0 to 335 hold the picture, the dots below
-
-std::optional<std::string> TestDisplay() {
-  const char* display = std::getenv("ADINTRO_TEST_DISPLAY");
-  if (!display || !*display) return std::nullopt;
-  return std::string(display);
-}
-
-#define REQUIRE_TEST_DISPLAY(display)                                                 \
-  const std::optional<std::string> display = TestDisplay();                           \
-  if (!display) {                                                                     \
-    GTEST_SKIP() << "ADINTRO_TEST_DISPLAY is not set: no X display for window tests " \
-                    "(scripts/test.sh starts one; or run Xvfb :77 and export "        \
-                    "ADINTRO_TEST_DISPLAY=:77)";                                      \
-  }                                                                                   \
-  const DisplayTurn turn(*display)
-
-// Holds the display for one test at a time.
-class DisplayTurn {
- public:
-  explicit DisplayTurn(const std::string& display) {
-    std::string name = "/tmp/adintro-window-tests" + display + ".lock";
-    std::replace(name.begin() + 5, name.end(), ':', '-');
-    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~DisplayTurn() {
-    if (fd_ >= 0) close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // The binary as a child process: standard input /dev/null, standard output and error pipes,
 // its own session, and with `terminal` a pseudo-terminal as its controlling terminal (in raw
