@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "dosbox_capture.h"
+#include "emulator_support.h"
 #include "host/headless/headless_host.h"
 #include "object/dot.h"
 #include "object/morph.h"
@@ -34,6 +34,7 @@
 #include "picture_support.h"
 #include "process_support.h"
 #include "run_support.h"
+#include "tests/support/dosbox_run.h"
 
 namespace {
 
@@ -400,37 +401,58 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CaptureVideoFrames, ::testing::Values(1, 2, 3, 4
 class DosboxFrames : public ::testing::TestWithParam<int> {};
 
 TEST_P(DosboxFrames, EveryFrameFromTheFirstAnimationFrameOnMatchesTheCapture) {
-  const std::string skip = DosboxRun::SkipReason();
-  if (!skip.empty()) GTEST_SKIP() << skip;
-  if (std::string(ADINTRO_DOS_PROGRAM).empty()) GTEST_SKIP() << "ADINTRO.COM is not built";
+  if (std::string(ADINTRO_COM).empty()) GTEST_SKIP() << "ADINTRO.COM is not built";
+  for (const char* needed : {"Xvfb", "xmodmap", "ffmpeg", "ffprobe"}) {
+    if (!Have(needed)) GTEST_SKIP() << needed << " is not installed";
+  }
+  if (const std::string missing = DosboxRun::Missing(); !missing.empty()) GTEST_SKIP() << missing;
   const int kind = GetParam();
 
-  // DOSBox's run: the capture starts during the fades and stops once enough frames of the
-  // animation are in it.
-  DosboxRun run(ADINTRO_DOS_PROGRAM, std::to_string(kind), kCycles);
-  ASSERT_TRUE(run.Started()) << "DOSBox's window never showed";
-  // DOSBox may not take keys yet while it starts: the capture's file shows that it began.
-  bool capturing = false;
-  for (int tries = 0; tries < 10 && !capturing; ++tries) {
-    run.Press("ctrl+alt+F5");
-    capturing = WaitFor([&] { return !run.Video().empty(); }, 2);
+  // A display of the test's own, so that the runs of the four kinds go on side by side, each
+  // window with the keyboard to itself. Its keyboard map makes Ctrl+Alt+F5 a switch to console
+  // 5, which DOSBox never sees; as plain F5 it reaches DOSBox, whose capture key it is.
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  ShellOutput("DISPLAY=" + display.Name() + " xmodmap -e 'keycode 71 = F5'");
+  DosboxOptions options;
+  options.display = display.Name();
+  options.folder = ::testing::TempDir() + "/adintro_dosbox_frames_" + std::to_string(kind);
+  options.program = ADINTRO_COM;
+  options.command_tail = std::to_string(kind);
+  options.cycles = kCycles;
+  const std::string captures = options.folder + "_captures";
+  ShellOutput("rm -rf " + Quoted(captures) + " && mkdir -p " + Quoted(captures));
+  options.extra_config = "[dosbox]\ncaptures=" + captures + "\n";
+  DosboxRun run(options);
+  ASSERT_TRUE(run.Started()) << "cannot start dosbox";
+  ASSERT_NE(run.WaitForProgram(), 0u) << "no DOSBox window running ADINTRO";
+  ASSERT_TRUE(run.WaitForWindowSize(kWidth, kHeight)) << "never in mode 12h";
+  auto video = [&] {
+    const std::vector<std::string> names = FileNamesIn(captures);
+    return names.size() == 1 ? captures + "/" + names[0] : "";
+  };
+
+  // The capture starts during the fades and stops once enough frames of the animation are in
+  // it. DOSBox may not take keys yet while it starts: the capture's file shows that it began.
+  for (int tries = 0; tries < 10 && video().empty(); ++tries) {
+    run.Key("ctrl+alt+F5");
+    WaitFor([&] { return !video().empty(); }, 2);
   }
-  ASSERT_TRUE(capturing) << "DOSBox's capture never began";
-  ASSERT_TRUE(WaitFor([&] { return DotsLeftOrigin(run.Take()); }, 60))
+  ASSERT_FALSE(video().empty()) << "DOSBox's capture never began";
+  ASSERT_TRUE(WaitFor([&] { return DotsLeftOrigin(ParseXwd(run.Screenshot())); }, 60))
       << "the animation never showed in DOSBox's window";
   Sleep((kFramesCompared + 60) / 59.94);
-  run.Press("ctrl+alt+F5");
-  Sleep(0.5);
-  run.Press("Escape");
-  ASSERT_EQ(run.Wait(30), std::optional<int>(0)) << "DOSBox did not end after Esc";
-  const std::string video = run.Video();
-  ASSERT_FALSE(video.empty()) << "no capture in " << run.Dir() << "/captures";
+  run.Key("ctrl+alt+F5");
+  run.Key("Escape");
+  EXPECT_EQ(run.WaitForExitCode(), std::optional<int>(0));
+  ASSERT_TRUE(run.Finish()) << "DOSBox did not end";
+
   CaptureRun capture;
   ASSERT_NO_FATAL_FAILURE(
-      Capture(kind, kFirstAnimationRetrace + kFramesCompared - 1, run.Dir(), capture));
+      Capture(kind, kFirstAnimationRetrace + kFramesCompared - 1, run.Folder(), capture));
   std::optional<RingPlaces> ring;
   if (kind == 3) ring.emplace(kFramesCompared);
-  VideoFrames frames(video);
+  VideoFrames frames(video());
   ASSERT_EQ(frames.Width(), kWidth);
   ASSERT_EQ(frames.Height(), kHeight);
   Comparison result;
