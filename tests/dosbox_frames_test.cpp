@@ -345,10 +345,10 @@ std::string Faults(const Comparison& result) {
 }
 
 // The comparison itself, on the capture tool's own lossless video of the same run: every frame
-// matches, and a frame left out is found.
+// matches; a frame left out is found, and for kind 3 the rows of kind 1 off the ring.
 class CaptureVideoFrames : public ::testing::TestWithParam<int> {};
 
-TEST_P(CaptureVideoFrames, MatchEveryScreenAndShowAFrameLeftOut) {
+TEST_P(CaptureVideoFrames, MatchTheCaptureToolsOwnVideoAndFindAFault) {
   if (!Have("ffmpeg") || !Have("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
   const int kind = GetParam();
   const std::string dir = ::testing::TempDir() + "/adintro_capture_frames_" + std::to_string(kind);
@@ -372,7 +372,25 @@ TEST_P(CaptureVideoFrames, MatchEveryScreenAndShowAFrameLeftOut) {
   EXPECT_EQ(result.first, int(kFirstAnimationRetrace) - 700);
   EXPECT_EQ(result.compared, kFramesCompared);
   EXPECT_EQ(result.differing, 0) << Faults(result);
-  if (ring) return;  // the ring's places may allow a frame's dots in the next frame too
+  if (ring) {
+    // Kind 1's rows against the ring's places: from frame 2 on, no frame of them fits.
+    const ProcessResult rows =
+        RunProcess({ADINTRO_CAPTURE_BINARY, "--time", "12:00:00.00", "--video", dir + "/rows.mkv",
+                    "--from", "700", "--to", std::to_string(last + 5), "--key",
+                    std::to_string(last + 6) + ":Esc", "--", "1"});
+    ASSERT_EQ(rows.exit_code, 0) << rows.standard_error;
+    VideoFrames rows_frames(dir + "/rows.mkv");
+    Comparison with_rows;
+    Compare([&](RgbImage& frame) { return rows_frames.Next(frame); }, capture, &*ring, with_rows);
+    EXPECT_EQ(with_rows.compared, kFramesCompared);
+    EXPECT_EQ(with_rows.differing, kFramesCompared - 1);
+    ASSERT_FALSE(with_rows.faults.empty());
+    EXPECT_NE(with_rows.faults[0].find("(animation frame 2) against the capture's retrace 758: a "
+                                       "dot at "),
+              std::string::npos)
+        << with_rows.faults[0];
+    return;  // the ring's places may allow a frame's dots in the next frame too
+  }
 
   // Animation frame 301 left out: it and every later frame differ.
   VideoFrames again(dir + "/run.mkv");
