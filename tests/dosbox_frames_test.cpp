@@ -43,9 +43,12 @@ constexpr int kStripTop = 336;  // the picture above, the dots below
 constexpr int kOriginX = 320, kOriginY = 407;
 constexpr int kFramesCompared = 620;  // from the first animation frame on
 constexpr uint32_t kFirstAnimationRetrace = 757;
-// DOSBox's cycles a millisecond: enough that every frame of the animation is computed within
-// one retrace, so that the program never falls behind the display.
-const char* const kCycles = "fixed 30000";
+// DOSBox's cycles a millisecond. A frame of the animation needs far fewer: at 500 every frame
+// was still computed within its retrace, at 200 every seventh took two. DOSBox's capture
+// records every frame its VGA scans out, on the emulated clock, so a frame shown twice is the
+// program's falling behind; at six times what it needs it never does, and DOSBox's idle
+// polling costs the machine little.
+const char* const kCycles = "fixed 3000";
 
 using Rgb = std::array<uint8_t, 3>;
 
@@ -445,16 +448,17 @@ TEST_P(DosboxFrames, EveryFrameFromTheFirstAnimationFrameOnMatchesTheCapture) {
   ASSERT_TRUE(run.Started()) << "cannot start dosbox";
   ASSERT_NE(run.WaitForProgram(), 0u) << "no DOSBox window running ADINTRO";
   ASSERT_TRUE(run.WaitForWindowSize(kWidth, kHeight)) << "never in mode 12h";
+  // DOSBox names its captures adintro_000.avi, adintro_001.avi, ...: the first is the run's.
   auto video = [&] {
     const std::vector<std::string> names = FileNamesIn(captures);
-    return names.size() == 1 ? captures + "/" + names[0] : "";
+    return names.empty() ? "" : captures + "/" + names[0];
   };
 
   // The capture starts during the fades and stops once enough frames of the animation are in
   // it. DOSBox may not take keys yet while it starts: the capture's file shows that it began.
-  for (int tries = 0; tries < 10 && video().empty(); ++tries) {
+  for (int tries = 0; tries < 5 && video().empty(); ++tries) {
     run.Key("ctrl+alt+F5");
-    WaitFor([&] { return !video().empty(); }, 2);
+    WaitFor([&] { return !video().empty(); }, 3);
   }
   ASSERT_FALSE(video().empty()) << "DOSBox's capture never began";
   ASSERT_TRUE(WaitFor([&] { return DotsLeftOrigin(ParseXwd(run.Screenshot())); }, 60))
