@@ -10,9 +10,10 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
-    {0x01, "Invalid function"},     {0x05, "Access denied"},   {0x06, "Invalid handle"},
-    {0x13, "Disk write-protected"}, {0x15, "Drive not ready"}, {0x19, "Seek error"},
-    {0x1D, "Write fault"},          {0x1F, "General failure"}, {0x27, "Insufficient disk space"},
+    {0x01, "Invalid function"},        {0x05, "Access denied"},   {0x06, "Invalid handle"},
+    {0x13, "Disk write-protected"},    {0x15, "Drive not ready"}, {0x19, "Seek error"},
+    {0x1C, "Printer out of paper"},    {0x1D, "Write fault"},     {0x1F, "General failure"},
+    {0x27, "Insufficient disk space"},
 };
 
 }  // namespace

@@ -114,7 +114,10 @@ bool DosboxRun::WaitForWindowSize(int width, int height, double timeout_s) {
 
 void DosboxRun::Key(const std::string& key) {
   if (!clicked_) {
-    X({"xdotool", "mousemove", "--window", std::to_string(window_), "100", "100", "click", "1"});
+    // With no window manager the click gives no focus: keys go where the focus was left
+    // (the pointer's window, or none at all), so it is set here outright.
+    X({"xdotool", "mousemove", "--window", std::to_string(window_), "100", "100", "click", "1",
+       "windowfocus", std::to_string(window_)});
     std::this_thread::sleep_for(kKeyHeld);
     clicked_ = true;
   }

@@ -3,7 +3,7 @@
 // [autoexec] calls RUN.BAT, which starts the program with the given command tail (redirections
 // included) and records its exit code in EXIT.TXT through IF ERRORLEVEL; keys typed through
 // the X server's keyboard (XTEST, by xdotool) once the window has been clicked into, each held
-// down for 0.2 s, since DOSBox reads its keys once per frame of its own and ignores keys sent
+// down for 0.2 s, since DOSBox misses keys pressed and released at once and ignores keys sent
 // to its window as events; the window's contents as xwd dumps them. For the tests and the
 // benchmarks; needs dosbox, xdotool and xwd on PATH.
 #pragma once
