@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include "process.h"
+#include "span.h"
 #include "tests/support/dosbox_run.h"
 
 namespace {
@@ -51,20 +50,7 @@ Figures MeasureDosbox(const std::string& program, const std::string& display, pi
   run.Key("x");
   Sleep(kSettleDelay);
 
-  const pid_t pid = run.Pid();
-  const double from = SteadySeconds();
-  const int64_t cpu_from = CpuNanoseconds(pid);
-  const int64_t server_from = server ? CpuNanoseconds(server) : 0;
-  Sleep(seconds);
-  const double elapsed = SteadySeconds() - from;
-  figures.cpu_percent = 100 * double(CpuNanoseconds(pid) - cpu_from) / 1e9 / elapsed;
-  figures.peak_megabytes = double(PeakKilobytes(pid)) / 1024;
-  if (server) {
-    char note[64];
-    std::snprintf(note, sizeof note, "X server %.2f %%core",
-                  100 * double(CpuNanoseconds(server) - server_from) / 1e9 / elapsed);
-    AddNote(figures, note);
-  }
+  MeasureSpan(figures, run.Pid(), server, seconds);
 
   run.Key("Escape");
   const std::optional<int> code = run.WaitForExitCode(10);
