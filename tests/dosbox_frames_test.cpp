@@ -8,11 +8,13 @@
 // or one that the program took two retraces for, shows as a strip equal to a neighbouring
 // retrace's and fails.
 //
-// The picture's colours are random (seeded by DOSBox's clock), its strokes are not: every cell
-// of the picture has the capture's strokes in one colour, the colour of one of registers 1 to
-// 3 in the capture at that retrace, and the same register throughout. The dot strip is equal
-// pixel for pixel, except for kind 3, whose depths are random too: there every lit pixel has to
-// be a place that one of the ring's dots reaches at some depth it can be given in that frame.
+// The picture's colours are random (seeded by DOSBox's clock), and DOSBox draws its characters
+// in a font of its own: every cell of the picture that has strokes in the capture has them in
+// DOSBox, all in one colour, the colour of one of registers 1 to 3 in the capture at that
+// retrace, and of the same register in every frame; the other cells stay black. The dot strip
+// is equal pixel for pixel, except for kind 3, whose depths are random too: there every lit
+// pixel has to be a place that one of the ring's dots reaches at some depth it can be given in
+// that frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,11 +92,10 @@ Dots LitInStrip(const RgbImage& frame) {
 }
 
 // The picture's cells (80 x 21 of 8 x 16 pixels) as the capture's first compared screen
-// shows them: the strokes of each, and which colour it has, numbered in order of first
-// appearance. A cell without strokes has none (-1).
+// shows them: which colour each has, numbered in order of first appearance, -1 for a cell
+// without strokes.
 struct PictureCells {
   static constexpr int kColumns = 80, kRows = kStripTop / 16;
-  std::vector<uint8_t> stroke;                      // per pixel above the strip
   std::array<int, kColumns * kRows> colour;         // per cell
   std::array<int, kColumns * kRows> first_pixel{};  // where the cell's colour is read
   int colours = 0;
@@ -217,8 +218,6 @@ class RingPlaces {
     }
     return places;
   }
-
-  uint32_t Frames() const { return uint32_t(after_.size()) + 1; }
 
  private:
   struct State {
