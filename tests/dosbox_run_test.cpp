@@ -3,15 +3,18 @@
 // IF ERRORLEVEL, and the text screen it leaves. Keys are typed at the running program as a
 // user would (tests/support/dosbox_run.h).
 //
-// What DOSBox 0.74 does with the break keys: Ctrl-C is an ordinary key, character 3, at every
-// DOS service; DOSBox itself never acts on one, so the check before a write to the console is
-// ADINTRO.COM's own. Ctrl-Break cannot be typed into it: Ctrl+Pause gives the Pause key's
-// codes and Ctrl+Scroll Lock toggles Scroll Lock, so its BIOS never calls int 1Bh.
+// What DOSBox 0.74 does with the break keys: a Ctrl-C is character 3 to the key read, and one
+// waiting in the keyboard buffer as the closing text goes to the console is left there (the
+// text is written, the exit code 0), so the check before that write is ADINTRO.COM's own.
+// Ctrl-Break cannot be typed into it: Ctrl+Pause gives the Pause key's codes and Ctrl+Scroll Lock
+// toggles Scroll Lock, so its BIOS never calls int 1Bh.
 #include "tests/support/dosbox_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +38,8 @@ DosboxOptions Options(const std::string& display, const std::string& name,
                       const std::string& command_tail) {
   DosboxOptions options;
   options.display = display;
-  options.folder = ::testing::TempDir() + "/adintro_dosbox_" + name;
+  options.folder =
+      ::testing::TempDir() + "/adintro_dosbox_" + name + "_" + std::to_string(getpid());
   options.program = ADINTRO_COM;
   options.command_tail = command_tail;
   options.hold_at_end = true;
@@ -57,6 +61,12 @@ int LitPixels(const Shot& shot, int row, int column) {
     for (int x = column * kCellWidth; x < (column + 1) * kCellWidth; ++x) lit += shot.At(x, y) != 0;
   }
   return lit;
+}
+
+// Lets DOSBox end; the run's folder stays for a look when the test failed (final.png).
+void EndRun(DosboxRun& run) {
+  EXPECT_TRUE(run.Finish()) << "DOSBox did not end";
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(run.Folder());
 }
 
 bool Draws(uint8_t character) {
@@ -101,7 +111,7 @@ TEST(DosboxRun, MThenAKeyEndsWithTheClosingTextOnTheRedirectedOutputAndTheGreyPi
   const Shot shot = ParseXwd(run.Screenshot());
   ExpectTextScreen(shot, {}, 21);
   if (HasFailure()) shot.Save(run.Folder() + "/final.png");
-  EXPECT_TRUE(run.Finish());
+  EndRun(run);
 }
 
 // Esc ends the animation at once; a Ctrl-C typed before it is a key that the animation reads
@@ -114,7 +124,7 @@ TEST(DosboxRun, EscEndsWithExitCodeZeroAndACtrlCBeforeItChangesNothing) {
     DosboxRun run(Options(*display, "esc", "4 > OUT.TXT"));
     EXPECT_EQ(RunWithKeys(run, keys), 0);
     EXPECT_EQ(run.File("OUT.TXT"), kClosingText);
-    EXPECT_TRUE(run.Finish());
+    EndRun(run);
   }
 }
 
@@ -131,7 +141,7 @@ TEST(DosboxRun, OnTheConsoleTheClosingTextFollowsThePictureUnlessACtrlCWaits) {
     const Shot shot = ParseXwd(run.Screenshot());
     ExpectTextScreen(shot, {"", "Coded by : Riri, Rezovudav"}, 23);
     if (HasFailure()) shot.Save(run.Folder() + "/final.png");
-    EXPECT_TRUE(run.Finish());
+    EndRun(run);
   }
   {
     SCOPED_TRACE("a Ctrl-C waiting");
@@ -142,7 +152,7 @@ TEST(DosboxRun, OnTheConsoleTheClosingTextFollowsThePictureUnlessACtrlCWaits) {
     const Shot shot = ParseXwd(run.Screenshot());
     ExpectTextScreen(shot, {}, 21);
     if (HasFailure()) shot.Save(run.Folder() + "/final.png");
-    EXPECT_TRUE(run.Finish());
+    EndRun(run);
   }
 }
 
