@@ -29,6 +29,12 @@ if ! { cmake -S "$root" -B "$build" && cmake --build "$build" -j"$(nproc)" \
   echo "measure.sh: the build failed" >&2
   exit 1
 fi
+# ADINTRO.COM, for DOSBox beside the window host (built only where clang can build it).
+com=
+if command -v dosbox >/dev/null &&
+  cmake --build "$build" --target adintro_com >>"$work/build.log" 2>&1; then
+  com=$build/ADINTRO.COM
+fi
 measure=$build/adintro-measure
 adintro=$build/adintro
 capture=$build/adintro-capture
@@ -59,6 +65,16 @@ echo
 "$measure" terminal "$adintro" 24-bit "$seconds"
 if [ -n "$display" ]; then
   "$measure" window "$adintro" "$display" "$xvfb_pid" "$seconds"
+  # DOSBox running the same intro built for DOS, in a window of the same size (its scaler
+  # doubles 640 x 480, "forced" since it leaves modes 640 pixels wide alone otherwise): at its
+  # default cycles (auto: 3000 a millisecond for a real-mode program, six times what a frame
+  # of the animation needs) and at max (as many as the host can run).
+  if [ -n "$com" ]; then
+    "$measure" dosbox "$com" "$display" "$xvfb_pid" "$seconds" auto "normal2x forced"
+    "$measure" dosbox "$com" "$display" "$xvfb_pid" "$seconds" max "normal2x forced"
+  else
+    echo "DOSBox: skipped, no dosbox or no ADINTRO.COM"
+  fi
 else
   echo "window: skipped, no Xvfb display ($(head -c 200 "$work/xvfb.log" 2>/dev/null))"
 fi

@@ -5,11 +5,13 @@
 //   adintro-measure headless CAPTURE RETRACES [--gif FILE | --cast FILE]
 //   adintro-measure terminal ADINTRO palette|24-bit SECONDS
 //   adintro-measure window ADINTRO DISPLAY SERVER_PID SECONDS
+//   adintro-measure dosbox ADINTRO.COM DISPLAY SERVER_PID SECONDS CYCLES SCALER
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "dosbox_run.h"
 #include "figures.h"
 #include "headless_run.h"
 #include "terminal_run.h"
@@ -28,11 +30,15 @@ int main(int argc, char** argv) {
   } else if (command == "window" && args.size() == 5) {
     PrintRow(
         MeasureWindow(args[1], args[2], std::atoi(args[3].c_str()), std::atof(args[4].c_str())));
+  } else if (command == "dosbox" && args.size() == 7) {
+    PrintRow(MeasureDosbox(args[1], args[2], std::atoi(args[3].c_str()), std::atof(args[4].c_str()),
+                           args[5], args[6]));
   } else {
     std::fprintf(stderr,
                  "usage: adintro-measure header | headless CAPTURE RETRACES [--gif|--cast FILE] |\n"
                  "       terminal ADINTRO palette|24-bit SECONDS |\n"
-                 "       window ADINTRO DISPLAY SERVER_PID SECONDS\n");
+                 "       window ADINTRO DISPLAY SERVER_PID SECONDS |\n"
+                 "       dosbox ADINTRO.COM DISPLAY SERVER_PID SECONDS CYCLES SCALER\n");
     return 2;
   }
   return 0;

@@ -3,10 +3,10 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "screen_watch.h"
+#include "span.h"
 #include "tests/support/child.h"
 #include "tests/support/process_use.h"
 
@@ -63,19 +63,7 @@ Figures MeasureWindow(const std::string& adintro, const std::string& display, pi
   if (key.Wait(5) != 0) AddNote(figures, "xdotool could not press the key");
   Sleep(kSettleDelay);
 
-  const double from = SteadySeconds();
-  const int64_t cpu_from = CpuNanoseconds(pid);
-  const int64_t server_from = server ? CpuNanoseconds(server) : 0;
-  Sleep(seconds);
-  const double elapsed = SteadySeconds() - from;
-  figures.cpu_percent = 100 * double(CpuNanoseconds(pid) - cpu_from) / 1e9 / elapsed;
-  figures.peak_megabytes = double(PeakKilobytes(pid)) / 1024;
-  if (server) {
-    char note[64];
-    std::snprintf(note, sizeof note, "X server %.2f %%core",
-                  100 * double(CpuNanoseconds(server) - server_from) / 1e9 / elapsed);
-    AddNote(figures, note);
-  }
+  MeasureSpan(figures, pid, server, seconds);
 
   kill(pid, SIGTERM);  // a stop request: the program ends with exit code 255
   const std::optional<int> code = program.Wait(5);
