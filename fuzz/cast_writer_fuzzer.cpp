@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/headless/cast_writer.h"
-#include "tests/cast_json.h"
+#include "tests/support/cast_json.h"
 
 namespace {
 

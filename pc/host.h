@@ -3,7 +3,7 @@
 // blocks by itself; every wait goes through WaitUntil.
 //
 // A whole host on virtual time, which presses Esc once the animation has run a while
-// (tests/minimal_host_test.cpp builds and runs it as it stands here):
+// (tests/unit/pc/minimal_host_test.cpp builds and runs it as it stands here):
 //
 //   class MinimalHost : public pc::Host {
 //    public:

@@ -7,6 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh test build
-cmake --build build -j "$(nproc)" --target adintro_tests
-ADINTRO_WRITE_GOLDEN=1 build/adintro_tests --gtest_filter='*Golden*' --gtest_brief=1
+cmake --build build -j "$(nproc)" --target adintro_unit_tests
+ADINTRO_WRITE_GOLDEN=1 build/adintro_unit_tests --gtest_filter='*Golden*' --gtest_brief=1
 git status --short -- tests/golden
