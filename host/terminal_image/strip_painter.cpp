@@ -28,8 +28,14 @@ std::string StripImageErase(GraphicsMode mode) {
 void StripPainter::Set(GraphicsMode mode, CellPixels cell) {
   protocol_ = MakeStripProtocol(mode);
   scaler_.reset();
-  if (Active()) scaler_.emplace(cell);
+  frames_per_image_ = 1;
+  if (Active()) {
+    scaler_.emplace(cell);
+    const size_t pixels = size_t(scaler_->Width()) * size_t(scaler_->Height());
+    frames_per_image_ = uint32_t((pixels + kPixelsEveryFrame - 1) / kPixelsEveryFrame);
+  }
   drawn_ = false;
+  image_stale_ = true;
 }
 
 // The strip is mostly colour 0: eight pixels at a step where they are.
@@ -68,14 +74,20 @@ bool StripPainter::Paint(const pc::DisplayView& view, int row, int column, std::
     pixels_changed |= view.row_generations[kStripFirstRow + i] != generation;
     generation = view.row_generations[kStripFirstRow + i];
   }
+  if (frames_since_image_ < frames_per_image_) ++frames_since_image_;
   if (pixels_changed) {
+    image_stale_ = true;
     used_known_ = false;
-    scaler_->Scale(view.pixels, image_);
     colours_ = view.colours;
-  } else if (!ShownColoursChanged(view)) {
+  } else if (!ShownColoursChanged(view) && !held_) {
     return false;
   }
+  held_ = drawn_ && frames_since_image_ < frames_per_image_;
+  if (held_) return false;
+  if (image_stale_) scaler_->Scale(view.pixels, image_);
+  image_stale_ = false;
   drawn_ = true;
+  frames_since_image_ = 0;
   AppendMove(row, column, out);
   protocol_->Draw(image_.data(), scaler_->Width(), scaler_->Height(), view.colours, out);
   return true;

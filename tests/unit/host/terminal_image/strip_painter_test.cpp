@@ -1,6 +1,8 @@
 // The dot strip drawn as an image by the terminal renderer: which terminals get one, where it
 // goes, that its cells are left blank under it, and that it is sent again exactly when the
 // strip's pixels or one of the colours it shows changed.
+#include "host/terminal_image/strip_painter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "host/terminal/terminal_renderer.h"
-#include "host/terminal_image/strip_painter.h"
 
 namespace {
 
@@ -188,3 +189,38 @@ TEST(StripRenderer, WithASixelStripThePaletteIsLeftAloneAndColoursAre24Bit) {
 }
 
 }  // namespace
+
+// An image of many pixels goes on every few frames only, and a change held back still goes,
+// as the strip stood then.
+TEST(StripPainter, AHugeImageGoesOnEveryFewFramesAndTheLastChangeStillGoes) {
+  const struct {
+    CellPixels cell;
+    std::vector<int> drawn;  // the frames with an image, of 20 whose first 12 move a dot
+  } cases[] = {
+      {{9, 18}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {{24, 48}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},  // 1,920 x 432: every frame
+      {{25, 48}, {0, 2, 4, 6, 8, 10, 12}},
+      {{64, 128}, {0, 8, 16}},  // the largest cell: every eighth
+  };
+  for (const auto& c : cases) {
+    StripPainter painter;
+    painter.Set(GraphicsMode::kKitty, c.cell);
+    Frame frame;
+    std::vector<int> drawn;
+    std::string last;
+    for (int f = 0; f < 20; ++f) {
+      if (f < 12) frame.Set(100 + 3 * f, 400, 15);
+      std::string out;
+      if (painter.Paint(frame.View(), 22, 0, out)) {
+        drawn.push_back(f);
+        last = out;
+      }
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.cell.width << " x " << c.cell.height;
+    StripPainter fresh;
+    fresh.Set(GraphicsMode::kKitty, c.cell);
+    std::string expected;
+    ASSERT_TRUE(fresh.Paint(frame.View(), 22, 0, expected));
+    EXPECT_EQ(last, expected) << "the last image is not the strip as it stands";
+  }
+}
