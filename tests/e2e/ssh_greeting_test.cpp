@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/process.h"
 #include "tests/support/child.h"
 #include "tests/support/hostile_terminals.h"
+#include "tests/support/process.h"
 #include "tests/support/process_use.h"
 #include "tests/support/ssh_caller.h"
 
@@ -326,6 +327,31 @@ TEST_F(SshGreeting, TheIntroPlaysEscEndsItAndTheBoardFollows) {
   caller.Write("\x1b");
   EXPECT_EQ(caller.Wait(30), 0);
   ExpectClosedThenBoard(caller.Received());
+}
+
+// A caller at 80 x 24, the default of most terminals, gets the intro on those rows (the picture
+// from the top row, the dots below it), and Esc takes them on to the board.
+TEST_F(SshGreeting, ACallerAt80By24GetsTheIntroAndThenTheBoard) {
+  Serve("60");
+  if (HasFatalFailure() || IsSkipped()) return;
+  ChildOptions terminal = CallerTerminal();
+  terminal.rows = 24;
+  Child caller;
+  ASSERT_TRUE(Call(caller, terminal));
+  ASSERT_NO_FATAL_FAILURE(PlayToTheDots(caller));
+  const std::string& out = caller.Received();
+  EXPECT_EQ(out.find("enlarge"), std::string::npos) << "the caller was asked to enlarge";
+  // Nothing is placed below the terminal's last row.
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+    int row = 0, column = 0;
+    char end = 0;
+    if (std::sscanf(out.c_str() + at, "\x1b[%d;%d%c", &row, &column, &end) == 3 && end == 'H') {
+      ASSERT_LE(row, 24) << out.substr(at, 12);
+    }
+  }
+  caller.Write("\x1b");
+  EXPECT_EQ(caller.Wait(30), 0);
+  ExpectClosedThenBoard(out);
 }
 
 // With no key at all the end after 3 s closes the intro during its fades, as an Esc would.
