@@ -7,6 +7,7 @@
 
 #include "host/common/message_quote.h"
 #include "host/headless/video_writer.h"
+#include "host/terminal/terminal_view.h"
 #include "pc/machine.h"
 
 namespace {
@@ -165,8 +166,8 @@ std::string ApplyCastSize(std::string_view value, Parsing& parsing) {
       !whole(value.substr(x + 1), rows)) {
     return "expected COLSxROWS, such as 100x40";
   }
-  if (columns < uint32_t(pc::kTextColumns) || rows < uint32_t(pc::kGraphicsRows)) {
-    return "the terminal must be at least 80x30, the size of the grid";
+  if (columns < uint32_t(pc::kTextColumns) || rows < uint32_t(kFewestTerminalRows)) {
+    return "the terminal must be at least 80x24, the picture and a strip of dots below it";
   }
   if (columns > 65535 || rows > 65535) return "a terminal is at most 65535x65535";
   parsing.cast.columns = int(columns);
@@ -245,7 +246,9 @@ constexpr OptionSpec kOptions[] = {
      "the run ends at retrace 1956, the first 20 s of the animation, with exit code 0",
      ApplyCast},
     {"--cast-size", "COLSxROWS",
-     "the size of the cast's terminal (default 80x30, at least 80x30); the grid is centred in it",
+     "the size of the cast's terminal (default 80x30, at least 80x24: on fewer than 30 rows the "
+     "dots below the picture are drawn smaller, as the terminal host draws them); the grid is "
+     "centred in it",
      ApplyCastSize},
     {"--help", "", "show this help and exit", ApplyHelp},
     {"--version", "", "show the version and exit", ApplyVersion},

@@ -59,8 +59,9 @@ void CastCapture::FollowScreen() {
     if (view.mode == pc::VideoMode::kGraphics12h) {
       pending_ += kEnterGraphicsView;
       holding_ = true;
-      const GridOrigin origin = CentredGrid(cast_.columns, cast_.rows);
-      renderer_.Place(origin.top, origin.left);
+      const GridLayout layout = LayOutGrid(cast_.columns, cast_.rows);
+      renderer_.SetStripRows(layout.strip_rows);
+      renderer_.Place(layout.origin.top, layout.origin.left);
     } else {
       if (holding_) pending_ += kLeaveGraphicsView;
       holding_ = false;

@@ -49,10 +49,6 @@ constexpr int64_t kForever = INT64_MAX;      // a poll without a time-out
 // shell's fg continues it with SIGCONT, but a terminal may be given back without one.
 constexpr int64_t kAwayCheckNs = 200'000'000;
 
-// The fewest rows the intro plays in: the picture's, and the strip below it made smaller.
-constexpr int kFewestRows = kStripFirstRow + SmallStrip::kFewestRows;
-static_assert(kFewestRows == 24);
-
 // The request for a larger terminal, as long as fits in `columns`, saying that Esc skips the
 // intro wherever that fits: no number is ever cut.
 std::string SizeRequest(int columns, int rows) {
@@ -488,17 +484,15 @@ std::string TerminalHost::ColoursRestore() const {
 void TerminalHost::PlaceGrid() {
   TerminalDevice::Size size = tty_.WindowSize();
   if (size.columns == 0 || size.rows == 0) size = {pc::kTextColumns, pc::kGraphicsRows};
-  too_small_ = size.columns < pc::kTextColumns || size.rows < kFewestRows;
+  too_small_ = size.columns < pc::kTextColumns || size.rows < kFewestTerminalRows;
   redraw_ = true;
   if (!too_small_) {
-    const int strip_rows = std::min(kStripRows, size.rows - kStripFirstRow);
-    const int grid_rows = kStripFirstRow + strip_rows;
-    const GridOrigin origin = CentredGrid(size.columns, size.rows, grid_rows);
+    const auto [strip_rows, origin] = LayOutGrid(size.columns, size.rows);
     const CellPixels cell = features_.cell;
     const GraphicsMode strip =
         strip_rows < kStripRows
             ? GraphicsMode::kBraille
-            : StripMode(features_.graphics, cell, origin.top + grid_rows - 1, size.rows);
+            : StripMode(features_.graphics, cell, origin.top + pc::kGraphicsRows - 1, size.rows);
     // An image that gives way to braille goes (sixel pixels go with the cells).
     if (strip == GraphicsMode::kBraille) output_.WriteAlways(StripImageErase(features_.graphics));
     renderer_.SetStripRows(strip_rows);

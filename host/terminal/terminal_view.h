@@ -2,8 +2,11 @@
 // grid sits on the terminal's screen.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
+#include "host/terminal/small_strip.h"
+#include "host/terminal_image/strip_image.h"
 #include "pc/machine.h"
 
 // The alternate screen, with the cursor hidden.
@@ -20,4 +23,20 @@ struct GridOrigin {
 // smaller) centred on a screen of `columns` x `rows` cells that is large enough for it.
 constexpr GridOrigin CentredGrid(int columns, int rows, int grid_rows = pc::kGraphicsRows) {
   return {(rows - grid_rows) / 2, (columns - pc::kTextColumns) / 2};
+}
+
+// The fewest rows the intro plays in: the picture's, and the strip below it made smaller.
+constexpr int kFewestTerminalRows = kStripFirstRow + SmallStrip::kFewestRows;
+static_assert(kFewestTerminalRows == 24);
+
+// The grid on a screen of `columns` x `rows` cells, at least 80 x kFewestTerminalRows: the rows
+// of the strip below the picture (its 9, or as many as are left under the picture), and
+// where the grid of those rows sits, centred.
+struct GridLayout {
+  int strip_rows;
+  GridOrigin origin;
+};
+constexpr GridLayout LayOutGrid(int columns, int rows) {
+  const int strip_rows = std::min(kStripRows, rows - kStripFirstRow);
+  return {strip_rows, CentredGrid(columns, rows, kStripFirstRow + strip_rows)};
 }

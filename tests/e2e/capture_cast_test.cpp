@@ -10,8 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/support/cast_json.h"
 #include "host/headless/cast_writer.h"
+#include "tests/support/cast_json.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux_server.h"
 
@@ -224,6 +224,9 @@ TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
       {"odd", {"--cast-size", "81x31", "--key", "900:Esc"}, 81, 31, 0, 900, true},
       {"wide", {"--cast-size", "250x30", "--key", "900:Esc"}, 250, 30, 0, 900, true},
       {"fades", {"--cast-size", "120x50", "--key", "100:Esc"}, 120, 50, 0, 0, true},
+      // On 24 to 29 rows the strip below the picture is smaller, as the terminal host draws it.
+      {"80x24", {"--cast-size", "80x24", "--key", "900:Esc"}, 80, 24, 0, 900, true},
+      {"100x27", {"--cast-size", "100x27", "--key", "900:Esc"}, 100, 27, 0, 900, true},
       // The key at 800 makes the animation read its standard input: Esc.
       {"stdin", {"--stdin", dir + "/esc", "--key", "800:x"}, 80, 30, 0, 800, true},
       {"cut", {"--max-retraces", "300"}, 80, 30, 124, 300, false},
@@ -289,7 +292,8 @@ TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
     EXPECT_NE(cast.events.back().second.find(kLeaveView), std::string::npos);
     const size_t leave = all.find(kLeaveView);
     const std::string frames = all.substr(0, leave);
-    const int top = (c.rows - 30) / 2, left = (c.columns - 80) / 2;
+    const int grid_rows = std::min(c.rows, 30);
+    const int top = (c.rows - grid_rows) / 2, left = (c.columns - 80) / 2;
     EXPECT_NE(frames.find("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(left + 1) + "H"),
               std::string::npos);
     const std::regex move("\x1b\\[([0-9]+);([0-9]+)H");
@@ -297,10 +301,14 @@ TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
     for (auto it = std::sregex_iterator(frames.begin(), frames.end(), move);
          it != std::sregex_iterator(); ++it, ++moves) {
       const int row = std::stoi((*it)[1]) - 1, column = std::stoi((*it)[2]) - 1;
-      ASSERT_TRUE(row >= top && row < top + 30 && column >= left && column < left + 80)
+      ASSERT_TRUE(row >= top && row < top + grid_rows && column >= left && column < left + 80)
           << it->str().substr(1);
     }
     EXPECT_GT(moves, 30u);
+    // The dots are braille (U+2800 to U+28FF, E2 A0 80 to E2 A3 BF) in the animation.
+    if (c.last >= 757) {
+      EXPECT_TRUE(std::regex_search(frames, std::regex("\xe2[\xa0-\xa3]")));
+    }
 
     const std::string after = all.substr(leave + kLeaveView.size());
     EXPECT_EQ(after, c.closing ? ClosingScreen(TextRows(text)) : "");

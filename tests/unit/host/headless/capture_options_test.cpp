@@ -81,6 +81,7 @@ TEST(CaptureOptions, ACastTakesItsSizeAndEndsARunThatNothingEndsAfterTwentySecon
       {{}, 80, 30, 1956},
       {{"--cast-size", "100x40"}, 100, 40, 1956},
       {{"--cast-size", "80x30"}, 80, 30, 1956},
+      {{"--cast-size", "80x24"}, 80, 24, 1956},
       {{"--cast-size", "65535x65535"}, 65535, 65535, 1956},
       {{"--cast-size", "0100x040"}, 100, 40, 1956},
       // The same rule as for --gif: ended by keys, by --max-retraces, or bounded by --to.
@@ -252,11 +253,14 @@ TEST(CaptureOptions, EveryBadValueIsNamedWithWhatIsExpected) {
       {{"--cast", "a.cast", "--cast-size", "100 x 40"},
        "--cast-size 100 x 40: expected COLSxROWS, such as 100x40"},
       {{"--cast", "a.cast", "--cast-size", "79x30"},
-       "--cast-size 79x30: the terminal must be at least 80x30, the size of the grid"},
-      {{"--cast", "a.cast", "--cast-size", "80x29"},
-       "--cast-size 80x29: the terminal must be at least 80x30, the size of the grid"},
+       "--cast-size 79x30: the terminal must be at least 80x24, the picture and a strip of dots "
+       "below it"},
+      {{"--cast", "a.cast", "--cast-size", "80x23"},
+       "--cast-size 80x23: the terminal must be at least 80x24, the picture and a strip of dots "
+       "below it"},
       {{"--cast", "a.cast", "--cast-size", "0x0"},
-       "--cast-size 0x0: the terminal must be at least 80x30, the size of the grid"},
+       "--cast-size 0x0: the terminal must be at least 80x24, the picture and a strip of dots "
+       "below it"},
       {{"--cast", "a.cast", "--cast-size", "65536x40"},
        "--cast-size 65536x40: a terminal is at most 65535x65535"},
       {{"--cast", "a.cast", "--cast-size", "100x99999999999"},
