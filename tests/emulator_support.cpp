@@ -271,12 +271,15 @@ const Emulator kKitty = {"kitty",
                            return changes;
                          }};
 
-std::string SkipReason(const Emulator& emulator) {
+bool CanRun(const Emulator& emulator, std::string& error) {
   const std::string program = emulator.command("", 80, 24)[0];
   for (const std::string needed : {"Xvfb", "xwd", "xdotool", "script", program.c_str()}) {
-    if (!Have(needed)) return needed + " is not installed";
+    if (!Have(needed)) {
+      error = needed + " is not installed";
+      return false;
+    }
   }
-  return "";
+  return true;
 }
 
 EmulatorRun::EmulatorRun(const Emulator& emulator, const std::string& lang, int columns, int rows,

@@ -475,19 +475,22 @@ void TerminalHost::PlaceGrid() {
 
 }  // namespace
 
-int RunInTerminal(const std::string& command_line) {
+int RunInTerminal(const std::string& command_line, uint32_t end_after_seconds) {
   TerminalSettings settings;
-  if (!ReadTerminalSettings(settings)) return 2;
+  std::string error;
+  if (!ReadTerminalSettings(settings, error)) {
+    std::fprintf(stderr, "adintro: %s\n", error.c_str());
+    return 2;
+  }
   TerminalDevice tty;
-  std::string why;
   if (settings.dumb) {
     std::fprintf(stderr,
                  "adintro: no terminal to show the intro in (TERM=dumb cannot move the "
                  "cursor)\n");
     return 1;
   }
-  if (!tty.Open(why)) {
-    std::fprintf(stderr, "adintro: no terminal to show the intro in (%s)\n", why.c_str());
+  if (!tty.Open(error)) {
+    std::fprintf(stderr, "adintro: no terminal to show the intro in (%s)\n", error.c_str());
     return 1;
   }
   if (!terminal_signals::Install()) {
@@ -512,7 +515,7 @@ int RunInTerminal(const std::string& command_line) {
     features.cell = {pc::kCellWidth, pc::kCellHeight};
   }
   TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
-  const int code = RunIntro(host, command_line, &host);
+  const int code = RunIntro(host, command_line, end_after_seconds, &host);
   host.Finish();
   tty.RestoreModes();
   terminal_signals::Disarm();
