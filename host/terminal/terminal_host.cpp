@@ -293,12 +293,13 @@ void TerminalHost::ReadKeys(bool& delivered) {
 void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
   for (const TerminalInput& input : inputs) {
     OnPixelReport(input);
-    if (input.kind != TerminalInput::Kind::kKey) continue;
+    const BiosKeystroke* key = std::get_if<BiosKeystroke>(&input);
+    if (!key) continue;
     if (Paused()) {
-      leave_ = leave_ || input.key.character == 0x1B || input.key.character == 0x03;
+      leave_ = leave_ || key->character == 0x1B || key->character == 0x03;
       continue;
     }
-    keys_.Press(input.key, ClockNanoseconds());
+    keys_.Press(*key, ClockNanoseconds());
     delivered = true;
   }
 }
