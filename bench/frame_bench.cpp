@@ -260,10 +260,10 @@ void BM_WindowFrame(benchmark::State& state) {
     return;
   }
   {
-    std::string why;
-    std::unique_ptr<WindowView> view = WindowView::Open({int(state.range(0)), false}, why);
+    std::string error;
+    std::unique_ptr<WindowView> view = WindowView::Open({int(state.range(0)), false}, error);
     if (!view) {
-      state.SkipWithError(why.c_str());
+      state.SkipWithError(error.c_str());
     } else {
       PrepareAnimation(4, 40);
       view->Show(pc::Display());  // the first frame paints every pixel

@@ -48,8 +48,8 @@ void CheckPicture(const std::vector<std::vector<uint8_t>>& rows) {
     lines.push_back(line);
   }
   std::vector<std::vector<uint8_t>> again;
-  const std::string message = DecodePicture(lines, again);
-  if (!message.empty()) Fail("the picture written back is refused", message);
+  std::string error;
+  if (!DecodePicture(lines, again, error)) Fail("the picture written back is refused", error);
   if (again != rows) Fail("the picture written back reads differently", "");
 }
 
@@ -59,11 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
   const std::vector<std::string> lines = ReadPictureLines(file);
   std::vector<std::vector<uint8_t>> rows;
-  const std::string message = DecodePicture(lines, rows);
-  if (message.empty()) {
+  if (std::string error; DecodePicture(lines, rows, error)) {
     CheckPicture(rows);
   } else {
-    CheckRefusal(message, lines.size());
+    CheckRefusal(error, lines.size());
   }
   return 0;
 }

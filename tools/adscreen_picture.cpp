@@ -32,35 +32,47 @@ std::string CodePoint(char32_t c) {
   return text;
 }
 
-// Decodes one line into CP437 codes; returns an error message ("column: reason" or a reason
-// for the whole line), empty when the line is good.
-std::string DecodeLine(const std::string& line, std::vector<uint8_t>& codes) {
+// Decodes one line into CP437 codes; false with the reason in `error` ("column: reason" or a
+// reason for the whole line).
+bool DecodeLine(const std::string& line, std::vector<uint8_t>& codes, std::string& error) {
   std::string_view rest = line;
   while (!rest.empty()) {
     const std::string column = std::to_string(codes.size() + 1) + ": ";
     char32_t c;
     const int length = pc::DecodeUtf8(rest, c);
-    if (length <= 0) return column + "malformed UTF-8";
+    if (length <= 0) {
+      error = column + "malformed UTF-8";
+      return false;
+    }
     rest.remove_prefix(size_t(length));
-    if (c == U'\r') return column + "carriage return (the file must have LF line ends)";
+    if (c == U'\r') {
+      error = column + "carriage return (the file must have LF line ends)";
+      return false;
+    }
     const int code = pc::UnicodeToCp437(c);
-    if (code < 0) return column + CodePoint(c) + " has no code page 437 code";
+    if (code < 0) {
+      error = column + CodePoint(c) + " has no code page 437 code";
+      return false;
+    }
     char hex[16];
     std::snprintf(hex, sizeof hex, "%02Xh", code);
     if (TeletypeControl(code)) {
-      return column + CodePoint(c) + " is CP437 " + hex +
-             ", which the teletype acts on instead of drawing";
+      error = column + CodePoint(c) + " is CP437 " + hex +
+              ", which the teletype acts on instead of drawing";
+      return false;
     }
     if (!AllowedGlyph(code)) {
-      return column + CodePoint(c) + " (CP437 " + hex + ") is not one of the picture's glyphs";
+      error = column + CodePoint(c) + " (CP437 " + hex + ") is not one of the picture's glyphs";
+      return false;
     }
     codes.push_back(uint8_t(code));
   }
   if (codes.size() != kPictureColumns) {
-    return " " + std::to_string(codes.size()) + " characters; every line must have " +
-           std::to_string(kPictureColumns);
+    error = " " + std::to_string(codes.size()) + " characters; every line must have " +
+            std::to_string(kPictureColumns);
+    return false;
   }
-  return "";
+  return true;
 }
 
 }  // namespace
@@ -71,16 +83,19 @@ std::vector<std::string> ReadPictureLines(std::istream& file) {
   return lines;
 }
 
-std::string DecodePicture(const std::vector<std::string>& lines,
-                          std::vector<std::vector<uint8_t>>& rows) {
+bool DecodePicture(const std::vector<std::string>& lines, std::vector<std::vector<uint8_t>>& rows,
+                   std::string& error) {
   if (lines.size() != kPictureRows) {
-    return ": " + std::to_string(lines.size()) + " lines; the picture must have " +
-           std::to_string(kPictureRows);
+    error = ": " + std::to_string(lines.size()) + " lines; the picture must have " +
+            std::to_string(kPictureRows);
+    return false;
   }
   rows.assign(kPictureRows, {});
   for (int row = 0; row < kPictureRows; ++row) {
-    const std::string error = DecodeLine(lines[size_t(row)], rows[size_t(row)]);
-    if (!error.empty()) return ":" + std::to_string(row + 1) + ":" + error;
+    if (std::string reason; !DecodeLine(lines[size_t(row)], rows[size_t(row)], reason)) {
+      error = ":" + std::to_string(row + 1) + ":" + reason;
+      return false;
+    }
   }
-  return "";
+  return true;
 }

@@ -14,8 +14,8 @@ constexpr int kPictureColumns = 80;
 // The file's lines, split at LF as std::getline splits them.
 std::vector<std::string> ReadPictureLines(std::istream& file);
 
-// The picture's CP437 codes, row by row. Returns what make_adscreen prints after the file's
-// name when the lines are not such a picture (": 22 lines; ..." or ":LINE:COLUMN: reason"),
-// empty when they are.
-std::string DecodePicture(const std::vector<std::string>& lines,
-                          std::vector<std::vector<uint8_t>>& rows);
+// The picture's CP437 codes, row by row. False when the lines are not such a picture, with
+// what make_adscreen prints after the file's name in `error` (": 22 lines; ..." or
+// ":LINE:COLUMN: reason").
+bool DecodePicture(const std::vector<std::string>& lines, std::vector<std::vector<uint8_t>>& rows,
+                   std::string& error);

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> lines = ReadPictureLines(file);
   std::vector<std::vector<uint8_t>> codes;
-  if (const std::string error = DecodePicture(lines, codes); !error.empty()) {
+  if (std::string error; !DecodePicture(lines, codes, error)) {
     std::fprintf(stderr, "%s%s\n", input.c_str(), error.c_str());
     return 1;
   }

@@ -33,7 +33,6 @@ namespace {
 
 constexpr std::string_view kLastQuery = "\x1b[c";  // device attributes
 constexpr std::string_view kFrameBegin = "\x1b[?2026h";
-constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 constexpr std::string_view kClosing = "Coded by : Riri, Rezovudav";
 constexpr double kIntroSeconds = 30;   // each caller's, before its Esc
 constexpr double kFadesSeconds = 13;   // 756 retraces, and a little more

@@ -24,8 +24,8 @@ Figures MeasureDosbox(const std::string& program, const std::string& display, pi
                       double seconds, const std::string& cycles, const std::string& scaler) {
   Figures figures;
   figures.run = "DOSBox " + cycles;
-  if (const std::string missing = DosboxRun::Missing(); !missing.empty()) {
-    AddNote(figures, missing);
+  if (std::string error; !DosboxRun::Available(error)) {
+    AddNote(figures, error);
     return figures;
   }
   const char* tmp = std::getenv("TMPDIR");

@@ -14,15 +14,15 @@ ScreenWatch::~ScreenWatch() {
   if (x_) XCloseDisplay(x_);
 }
 
-bool ScreenWatch::Open(const std::string& display, std::string& why) {
+bool ScreenWatch::Open(const std::string& display, std::string& error) {
   x_ = XOpenDisplay(display.c_str());
   if (!x_) {
-    why = "cannot open display " + display;
+    error = "cannot open display " + display;
     return false;
   }
   const int screen = DefaultScreen(x_);
   if (!XShmQueryExtension(x_)) {
-    why = "display " + display + " has no MIT-SHM";
+    error = "display " + display + " has no MIT-SHM";
     return false;
   }
   const int width = DisplayWidth(x_, screen) / 8;
@@ -31,13 +31,13 @@ bool ScreenWatch::Open(const std::string& display, std::string& why) {
       XShmCreateImage(x_, DefaultVisual(x_, screen), unsigned(DefaultDepth(x_, screen)), ZPixmap,
                       nullptr, &segment_, unsigned(width), unsigned(DisplayHeight(x_, screen)));
   if (!image_) {
-    why = "cannot make a shared image";
+    error = "cannot make a shared image";
     return false;
   }
   segment_.shmid = shmget(IPC_PRIVATE, size_t(image_->bytes_per_line) * size_t(image_->height),
                           IPC_CREAT | 0600);
   if (segment_.shmid < 0) {
-    why = std::string("shmget: ") + std::strerror(errno);
+    error = std::string("shmget: ") + std::strerror(errno);
     return false;
   }
   segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
@@ -45,7 +45,7 @@ bool ScreenWatch::Open(const std::string& display, std::string& why) {
   segment_.readOnly = False;
   attached_ = XShmAttach(x_, &segment_);
   XSync(x_, False);
-  if (!attached_) why = "cannot attach the shared image";
+  if (!attached_) error = "cannot attach the shared image";
   return attached_;
 }
 

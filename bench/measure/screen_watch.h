@@ -16,8 +16,8 @@ class ScreenWatch {
   ScreenWatch& operator=(const ScreenWatch&) = delete;
   ~ScreenWatch();
 
-  // False, with the reason in `why`, when the display or its shared memory can't be had.
-  bool Open(const std::string& display, std::string& why);
+  // False, with the reason in `error`, when the display or its shared memory can't be had.
+  bool Open(const std::string& display, std::string& error);
   // True when any pixel of the band is not black. Returns once the server has copied it.
   bool Lit();
 

@@ -18,7 +18,7 @@ AdintroCommand ReadAdintroArguments(std::vector<std::string> arguments) {
   return {AdintroCommand::Action::kPlay, JoinArguments(arguments)};
 }
 
-bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& message) {
+bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& error) {
   seconds = 0;
   if (value == nullptr || *value == '\0') return true;
   uint32_t n = 0;
@@ -33,8 +33,8 @@ bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& message) {
     seconds = n;
     return true;
   }
-  message = "adintro: ADINTRO_END_AFTER must be a whole number of seconds from 1 to " +
-            std::to_string(kMaxEndAfter) + ", not \"" + QuoteForMessage(value) + "\"";
+  error = "ADINTRO_END_AFTER must be a whole number of seconds from 1 to " +
+          std::to_string(kMaxEndAfter) + ", not \"" + QuoteForMessage(value) + "\"";
   return false;
 }
 

@@ -18,8 +18,8 @@ AdintroCommand ReadAdintroArguments(std::vector<std::string> arguments);
 
 // ADINTRO_END_AFTER's value (null when unset): the seconds after which the intro ends as if
 // Esc was pressed, a whole number from 1 to 86400; unset or empty is 0, no end. False for
-// another value, with the line to show on standard error in `message`.
-bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& message);
+// another value, with the reason in `error`.
+bool ReadEndAfter(const char* value, uint32_t& seconds, std::string& error);
 
 // The text of --help.
 std::string AdintroHelpText();

@@ -46,20 +46,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   uint32_t end_after = 0;
-  if (std::string message; !ReadEndAfter(std::getenv("ADINTRO_END_AFTER"), end_after, message)) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+  if (std::string error; !ReadEndAfter(std::getenv("ADINTRO_END_AFTER"), end_after, error)) {
+    std::fprintf(stderr, "adintro: %s\n", error.c_str());
     return 2;
   }
-  EndIntroAfter(end_after);
   if (host == "window" || (host == "" && HasDesktop())) {
-    std::string why;
-    if (const std::optional<int> code = RunInWindow(command_line, why)) return *code;
+    std::string error;
+    if (const std::optional<int> code = RunInWindow(command_line, end_after, error)) return *code;
     if (host == "window") {
-      std::fprintf(stderr, "adintro: cannot open a window: %s\n", why.c_str());
+      std::fprintf(stderr, "adintro: cannot open a window: %s\n", error.c_str());
       return 1;
     }
     std::fprintf(stderr, "adintro: cannot open a window: %s; playing in the terminal\n",
-                 why.c_str());
+                 error.c_str());
   }
-  return RunInTerminal(command_line);
+  return RunInTerminal(command_line, end_after);
 }

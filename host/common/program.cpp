@@ -6,8 +6,6 @@
 
 namespace {
 
-uint32_t end_after_seconds = 0;
-
 int RunOn(pc::Host& host, const std::string& command_line) {
   ResetIntroGlobals();
   pc::PowerOn(host, command_line);
@@ -25,11 +23,8 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
   return line;
 }
 
-void EndIntroAfter(uint32_t seconds) {
-  end_after_seconds = seconds;
-}
-
-int RunIntro(pc::Host& host, const std::string& command_line, ClockHolds* holds) {
+int RunIntro(pc::Host& host, const std::string& command_line, uint32_t end_after_seconds,
+             ClockHolds* holds) {
   if (end_after_seconds == 0) return RunOn(host, command_line);
   EndingHost ending(host, end_after_seconds, holds);
   return RunOn(ending, command_line);

@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     Print(stdout, VersionText("adintro-capture"));
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (const std::string refusal = RefusedOutput(options); !refusal.empty()) {
-    Print(stderr, "adintro-capture: " + refusal + "\n");
+  if (!CheckOutputs(options, error)) {
+    Print(stderr, "adintro-capture: " + error + "\n");
     return kBadCommandLine;
   }
   CaptureSignals signals;  // before any wait for a file and any output begun

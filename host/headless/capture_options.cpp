@@ -24,8 +24,8 @@ struct Parsing {
   bool cast_size_given = false;
 };
 
-// Each returns an empty string, or why the value is wrong.
-using Apply = std::string (*)(std::string_view value, Parsing& parsing);
+// Each returns false, with why the value is wrong in `error`.
+using Apply = bool (*)(std::string_view value, Parsing& parsing, std::string& error);
 
 struct OptionSpec {
   std::string_view name;
@@ -35,14 +35,21 @@ struct OptionSpec {
 };
 
 // A whole number of 1 or more, at most 2^32 - 1; `what` names it in the reason.
-std::string ParseCount(std::string_view text, const char* what, uint32_t& value) {
+bool ParseCount(std::string_view text, const char* what, uint32_t& value, std::string& error) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::string(what) + " must be a whole number of 1 or more";
+    error = std::string(what) + " must be a whole number of 1 or more";
+    return false;
   }
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc()) return std::string(what) + " must be at most 4294967295";
-  if (value == 0) return std::string(what) + " must be 1 or more";
-  return "";
+  if (ec != std::errc()) {
+    error = std::string(what) + " must be at most 4294967295";
+    return false;
+  }
+  if (value == 0) {
+    error = std::string(what) + " must be 1 or more";
+    return false;
+  }
+  return true;
 }
 
 // Splits "LEFT:RIGHT" at the first colon.
@@ -54,7 +61,7 @@ bool SplitAtColon(std::string_view text, std::string_view& left, std::string_vie
   return true;
 }
 
-std::string ApplyTime(std::string_view text, Parsing& parsing) {
+bool ApplyTime(std::string_view text, Parsing& parsing, std::string& error) {
   const auto two_digits = [&](size_t at, uint32_t limit, uint8_t& field) {
     const uint32_t tens = uint32_t(text[at] - '0'), ones = uint32_t(text[at + 1] - '0');
     if (tens > 9 || ones > 9) return false;
@@ -64,92 +71,120 @@ std::string ApplyTime(std::string_view text, Parsing& parsing) {
   pc::TimeOfDay t;
   if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.' ||
       !two_digits(9, 99, t.hundredths)) {
-    return "expected HH:MM:SS.CC, a time of day such as 12:00:00.00";
+    error = "expected HH:MM:SS.CC, a time of day such as 12:00:00.00";
+    return false;
   }
-  if (!two_digits(0, 23, t.hours)) return "the hours must be 00 to 23";
-  if (!two_digits(3, 59, t.minutes)) return "the minutes must be 00 to 59";
-  if (!two_digits(6, 59, t.seconds)) return "the seconds must be 00 to 59";
+  if (!two_digits(0, 23, t.hours)) {
+    error = "the hours must be 00 to 23";
+    return false;
+  }
+  if (!two_digits(3, 59, t.minutes)) {
+    error = "the minutes must be 00 to 59";
+    return false;
+  }
+  if (!two_digits(6, 59, t.seconds)) {
+    error = "the seconds must be 00 to 59";
+    return false;
+  }
   parsing.options.time = t;
-  return "";
+  return true;
 }
 
-std::string ApplyKey(std::string_view value, Parsing& parsing) {
+bool ApplyKey(std::string_view value, Parsing& parsing, std::string& error) {
   std::string_view retrace, name;
-  if (!SplitAtColon(value, retrace, name)) return "expected RETRACE:KEY, such as 900:Esc";
-  CaptureOptions::ScriptedInput scripted;
-  if (std::string reason = ParseCount(retrace, "the retrace", scripted.retrace); !reason.empty()) {
-    return reason;
+  if (!SplitAtColon(value, retrace, name)) {
+    error = "expected RETRACE:KEY, such as 900:Esc";
+    return false;
   }
-  if (name.empty()) return "the key is missing after the colon";
+  CaptureOptions::ScriptedInput scripted;
+  if (!ParseCount(retrace, "the retrace", scripted.retrace, error)) return false;
+  if (name.empty()) {
+    error = "the key is missing after the colon";
+    return false;
+  }
   const std::optional<HeadlessHost::Input> input = HeadlessHost::InputForKeyName(name);
   if (!input) {
-    return "the key is neither one printable character nor a name such as Esc, Right, F1 or "
-           "Ctrl-C (see --help)";
+    error =
+        "the key is neither one printable character nor a name such as Esc, Right, F1 or "
+        "Ctrl-C (see --help)";
+    return false;
   }
   scripted.input = *input;
   parsing.options.inputs.push_back(scripted);
-  return "";
+  return true;
 }
 
-std::string ApplyPng(std::string_view value, Parsing& parsing) {
+bool ApplyPng(std::string_view value, Parsing& parsing, std::string& error) {
   std::string_view when, path;
-  if (!SplitAtColon(value, when, path)) return "expected RETRACE:FILE or end:FILE";
+  if (!SplitAtColon(value, when, path)) {
+    error = "expected RETRACE:FILE or end:FILE";
+    return false;
+  }
   CaptureOptions::Snapshot snapshot;
   if (when != "end") {
     uint32_t retrace;
-    std::string reason = ParseCount(when, "the retrace", retrace);
-    if (!reason.empty()) return reason + " (or end)";
+    if (!ParseCount(when, "the retrace", retrace, error)) {
+      error += " (or end)";
+      return false;
+    }
     snapshot.retrace = retrace;
   }
-  if (path.empty()) return "the file name is missing after the colon";
+  if (path.empty()) {
+    error = "the file name is missing after the colon";
+    return false;
+  }
   snapshot.path = std::string(path);
   parsing.options.pngs.push_back(snapshot);
-  return "";
+  return true;
 }
 
 // A file name, which can't be empty.
-std::string TakeFileName(std::string_view value, std::string& path) {
-  if (value.empty()) return "the file name is empty";
-  path = std::string(value);
-  return "";
-}
-
-std::string ApplyGif(std::string_view value, Parsing& parsing) {
-  return TakeFileName(value, parsing.gif_path);
-}
-
-std::string ApplyVideo(std::string_view value, Parsing& parsing) {
-  if (!VideoFormatOf(value)) {
-    return "the file name must end in .mp4 (H.264), .webm (VP9) or .mkv (FFV1, lossless)";
+bool TakeFileName(std::string_view value, std::string& path, std::string& error) {
+  if (value.empty()) {
+    error = "the file name is empty";
+    return false;
   }
-  return TakeFileName(value, parsing.video_path);
+  path = std::string(value);
+  return true;
 }
 
-std::string ApplyFrom(std::string_view value, Parsing& parsing) {
+bool ApplyGif(std::string_view value, Parsing& parsing, std::string& error) {
+  return TakeFileName(value, parsing.gif_path, error);
+}
+
+bool ApplyVideo(std::string_view value, Parsing& parsing, std::string& error) {
+  if (!VideoFormatOf(value)) {
+    error = "the file name must end in .mp4 (H.264), .webm (VP9) or .mkv (FFV1, lossless)";
+    return false;
+  }
+  return TakeFileName(value, parsing.video_path, error);
+}
+
+bool ApplyFrom(std::string_view value, Parsing& parsing, std::string& error) {
   parsing.from_given = true;
   parsing.recording_option = "--from";
-  return ParseCount(value, "the retrace", parsing.recording.from);
+  return ParseCount(value, "the retrace", parsing.recording.from, error);
 }
 
-std::string ApplyTo(std::string_view value, Parsing& parsing) {
+bool ApplyTo(std::string_view value, Parsing& parsing, std::string& error) {
   parsing.to_given = true;
   parsing.recording_option = "--to";
-  return ParseCount(value, "the retrace", parsing.recording.to);
+  return ParseCount(value, "the retrace", parsing.recording.to, error);
 }
 
-std::string ApplyEvery(std::string_view value, Parsing& parsing) {
+bool ApplyEvery(std::string_view value, Parsing& parsing, std::string& error) {
   parsing.every_given = true;
   parsing.recording_option = "--every";
-  return ParseCount(value, "the step", parsing.recording.every);
+  return ParseCount(value, "the step", parsing.recording.every, error);
 }
 
-std::string ApplyCast(std::string_view value, Parsing& parsing) {
-  return TakeFileName(value, parsing.cast.path);
+bool ApplyCast(std::string_view value, Parsing& parsing, std::string& error) {
+  return TakeFileName(value, parsing.cast.path, error);
 }
 
 // COLSxROWS: a terminal's size, large enough for the grid and at most what a terminal's size
 // can say (16 bits each).
-std::string ApplyCastSize(std::string_view value, Parsing& parsing) {
+bool ApplyCastSize(std::string_view value, Parsing& parsing, std::string& error) {
   parsing.cast_size_given = true;
   const auto whole = [](std::string_view text, uint32_t& n) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -164,38 +199,43 @@ std::string ApplyCastSize(std::string_view value, Parsing& parsing) {
   uint32_t columns, rows;
   if (x == std::string_view::npos || !whole(value.substr(0, x), columns) ||
       !whole(value.substr(x + 1), rows)) {
-    return "expected COLSxROWS, such as 100x40";
+    error = "expected COLSxROWS, such as 100x40";
+    return false;
   }
   if (columns < uint32_t(pc::kTextColumns) || rows < uint32_t(kFewestTerminalRows)) {
-    return "the terminal must be at least 80x24, the picture and a strip of dots below it";
+    error = "the terminal must be at least 80x24, the picture and a strip of dots below it";
+    return false;
   }
-  if (columns > 65535 || rows > 65535) return "a terminal is at most 65535x65535";
+  if (columns > 65535 || rows > 65535) {
+    error = "a terminal is at most 65535x65535";
+    return false;
+  }
   parsing.cast.columns = int(columns);
   parsing.cast.rows = int(rows);
-  return "";
+  return true;
 }
 
-std::string ApplyText(std::string_view value, Parsing& parsing) {
-  return TakeFileName(value, parsing.options.text_path);
+bool ApplyText(std::string_view value, Parsing& parsing, std::string& error) {
+  return TakeFileName(value, parsing.options.text_path, error);
 }
 
-std::string ApplyStdin(std::string_view value, Parsing& parsing) {
-  return TakeFileName(value, parsing.options.stdin_path.emplace());
+bool ApplyStdin(std::string_view value, Parsing& parsing, std::string& error) {
+  return TakeFileName(value, parsing.options.stdin_path.emplace(), error);
 }
 
-std::string ApplyMaxRetraces(std::string_view value, Parsing& parsing) {
+bool ApplyMaxRetraces(std::string_view value, Parsing& parsing, std::string& error) {
   parsing.max_given = true;
-  return ParseCount(value, "the limit", parsing.options.max_retraces);
+  return ParseCount(value, "the limit", parsing.options.max_retraces, error);
 }
 
-std::string ApplyHelp(std::string_view, Parsing& parsing) {
+bool ApplyHelp(std::string_view, Parsing& parsing, std::string& /*error*/) {
   parsing.options.action = CaptureOptions::Action::kHelp;
-  return "";
+  return true;
 }
 
-std::string ApplyVersion(std::string_view, Parsing& parsing) {
+bool ApplyVersion(std::string_view, Parsing& parsing, std::string& /*error*/) {
   parsing.options.action = CaptureOptions::Action::kVersion;
-  return "";
+  return true;
 }
 
 constexpr OptionSpec kOptions[] = {
@@ -277,7 +317,7 @@ bool ScriptEndsIntro(std::vector<CaptureOptions::ScriptedInput> inputs) {
   return false;
 }
 
-std::string Finish(Parsing& parsing) {
+bool Finish(Parsing& parsing, std::string& error) {
   CaptureOptions& options = parsing.options;
   const bool unbounded =
       !parsing.to_given && !parsing.max_given && !ScriptEndsIntro(options.inputs);
@@ -285,13 +325,18 @@ std::string Finish(Parsing& parsing) {
     if (unbounded) parsing.cast.end_retrace = kDefaultRecordingFrom + kDefaultRecordingRetraces - 1;
     options.cast = parsing.cast;
   } else if (parsing.cast_size_given) {
-    return "--cast-size needs --cast FILE";
+    error = "--cast-size needs --cast FILE";
+    return false;
   }
   CaptureOptions::Recording& recording = parsing.recording;
-  if (parsing.every_given && parsing.gif_path.empty()) return "--every needs --gif FILE";
+  if (parsing.every_given && parsing.gif_path.empty()) {
+    error = "--every needs --gif FILE";
+    return false;
+  }
   const bool recorded = !parsing.gif_path.empty() || !parsing.video_path.empty();
   if (!recorded && !parsing.recording_option.empty()) {
-    return parsing.recording_option + " needs --gif FILE or --video FILE";
+    error = parsing.recording_option + " needs --gif FILE or --video FILE";
+    return false;
   }
   if (recorded) {
     if (unbounded) {
@@ -301,8 +346,9 @@ std::string Finish(Parsing& parsing) {
       recording.default_length = true;
     }
     if (recording.to < recording.from) {
-      return "--to " + std::to_string(recording.to) + " comes before --from " +
-             std::to_string(recording.from);
+      error = "--to " + std::to_string(recording.to) + " comes before --from " +
+              std::to_string(recording.from);
+      return false;
     }
     if (!parsing.gif_path.empty()) {
       options.gif = recording;
@@ -316,15 +362,15 @@ std::string Finish(Parsing& parsing) {
   }
   // Recordings of the default length end the run once all of them and every --png N are
   // complete; one that starts too near the end to have an end leaves the run to end by itself.
-  if (!unbounded || (recorded && recording.to == UINT32_MAX)) return "";
+  if (!unbounded || (recorded && recording.to == UINT32_MAX)) return true;
   uint32_t end = recorded ? recording.to : 0;
   if (options.cast) end = std::max(end, options.cast->end_retrace);
-  if (end == 0) return "";
+  if (end == 0) return true;
   for (const CaptureOptions::Snapshot& png : options.pngs) {
     if (png.retrace) end = std::max(end, *png.retrace);
   }
   options.end_at = end;
-  return "";
+  return true;
 }
 
 // `text` broken into lines of at most `width` characters, each after `indent` blanks.
@@ -367,15 +413,13 @@ bool ParseCaptureOptions(const std::vector<std::string>& args, CaptureOptions& o
       return false;
     }
     const std::string value = spec->value.empty() ? "" : args[++i];
-    const std::string reason = spec->apply(value, parsing);
-    if (!reason.empty()) {
+    if (std::string reason; !spec->apply(value, parsing, reason)) {
       error = name + " " + ShownValue(value) + ": " + reason;
       return false;
     }
     if (options.action != CaptureOptions::Action::kRun) return true;
   }
-  error = Finish(parsing);
-  return error.empty();
+  return Finish(parsing, error);
 }
 
 std::string CaptureHelpText() {

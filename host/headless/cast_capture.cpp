@@ -73,12 +73,13 @@ void CastCapture::FollowScreen() {
   AppendCooked(pending_, text);
 }
 
-std::string CastCapture::AtRetrace(uint32_t retrace) {
+// A write error is said once, when the run ends (Close).
+bool CastCapture::AtRetrace(uint32_t retrace, std::string& /*error*/) {
   if (pending_retrace_ != 0) WriteEvent(false);
   pending_retrace_ = retrace;
   FollowScreen();
   if (holding_) renderer_.Render(pc::Display(), pending_);
-  return "";
+  return true;
 }
 
 void CastCapture::AddStandardOutput(std::string_view bytes) {
@@ -86,7 +87,7 @@ void CastCapture::AddStandardOutput(std::string_view bytes) {
   AppendCooked(pending_, bytes);
 }
 
-std::string CastCapture::Close(uint32_t /*last_retrace*/) {
+bool CastCapture::Close(uint32_t /*last_retrace*/, std::string& error) {
   FollowScreen();
   if (holding_) pending_ += kLeaveGraphicsView;
   holding_ = false;
@@ -97,7 +98,8 @@ std::string CastCapture::Close(uint32_t /*last_retrace*/) {
     if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
     file_ = nullptr;
   }
-  return error_;
+  error = error_;
+  return error_.empty();
 }
 
 std::string CastCapture::DefaultLengthNote(uint32_t last_retrace) const {

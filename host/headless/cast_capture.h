@@ -23,14 +23,14 @@ class CastCapture : public StreamedOutput {
   CastCapture(const CaptureOptions::Cast& cast, const std::string& command_line);
   ~CastCapture() override;
 
-  std::string AtRetrace(uint32_t retrace) override;
+  bool AtRetrace(uint32_t retrace, std::string& error) override;
   // The terminal shows the intro's standard output after the text screen.
   void AddStandardOutput(std::string_view bytes) override;
 
  private:
   // The last event. A run that ended at the cast's default length
   // (CaptureOptions::Cast::end_retrace) is said on standard error.
-  std::string Close(uint32_t last_retrace) override;
+  bool Close(uint32_t last_retrace, std::string& error) override;
   std::string DefaultLengthNote(uint32_t last_retrace) const override;
 
   void FollowScreen();

@@ -4,7 +4,7 @@
 #include "host/headless/capture_output.h"
 #include "host/headless/video_writer.h"
 
-std::string RefusedOutput(const CaptureOptions& options) {
+bool CheckOutputs(const CaptureOptions& options, std::string& error) {
   struct Output {
     const char* option;
     const std::string& path;
@@ -23,15 +23,18 @@ std::string RefusedOutput(const CaptureOptions& options) {
   for (const Output& output : outputs) {
     const std::string named = std::string(output.option) + " " + QuoteForMessage(output.path);
     if (const std::string handle = StandardHandleAt(output.path); handle == "standard output") {
-      return named + ": it is the tool's standard output, where the intro's closing text goes";
+      error = named + ": it is the tool's standard output, where the intro's closing text goes";
+      return false;
     } else if (!handle.empty()) {
-      return named + ": it is the tool's standard error, where its messages go";
+      error = named + ": it is the tool's standard error, where its messages go";
+      return false;
     }
     if (const std::string kind = output.needs_seeking ? UnseekableKind(output.path) : "";
         !kind.empty()) {
-      return named + ": " + kind +
-             ", which can't seek back as an .mp4 video must (a .webm or .mkv one needn't)";
+      error = named + ": " + kind +
+              ", which can't seek back as an .mp4 video must (a .webm or .mkv one needn't)";
+      return false;
     }
   }
-  return "";
+  return true;
 }

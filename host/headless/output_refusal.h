@@ -7,5 +7,6 @@
 
 #include "host/headless/capture_options.h"
 
-// The first such output as one line, "--video f.mp4: a FIFO, which ...", or nothing.
-std::string RefusedOutput(const CaptureOptions& options);
+// False when an output is refused, with the first such as one line in `error`,
+// "--video f.mp4: a FIFO, which ...".
+bool CheckOutputs(const CaptureOptions& options, std::string& error);

@@ -24,27 +24,37 @@ RecordingCapture::RecordingCapture(const CaptureOptions::Recording& recording,
       recorder_(make_recorder(WritePath())),
       progress_retrace_(recording.from) {}
 
-std::string RecordingCapture::AtRetrace(uint32_t retrace) {
+// A recorder's failure is said once, when the run ends (Close).
+bool RecordingCapture::AtRetrace(uint32_t retrace, std::string& /*error*/) {
   if (!Begun() || !recording_.Records(retrace) || !recorder_->AddFrame(retrace, pc::Display())) {
-    return "";
+    return true;
   }
-  if (retrace - progress_retrace_ < kProgressInterval) return "";
+  if (retrace - progress_retrace_ < kProgressInterval) return true;
   progress_retrace_ = retrace;
   std::string text = "adintro-capture: recording " + QuoteForMessage(recording_.path) +
                      ": retrace " + std::to_string(retrace);
   if (recording_.to != UINT32_MAX) text += " of " + std::to_string(recording_.to);
   progress_.Show(text + ", " + std::to_string(recorder_->Frames()) + " frames");
-  return "";
+  return true;
 }
 
-std::string RecordingCapture::Close(uint32_t last_retrace) {
+bool RecordingCapture::Close(uint32_t last_retrace, std::string& error) {
   progress_.Clear();
-  if (!Begun()) return "";
+  if (!Begun()) return true;
   recorder_->Finish();
-  if (!recorder_->Error().empty()) return recorder_->Error();
-  if (recording_.from > last_retrace) return RunEndedBefore(last_retrace, recording_.from);
-  if (recorder_->Frames() == 0) return "no mode 12h frame to record";
-  return "";
+  if (!recorder_->Error().empty()) {
+    error = recorder_->Error();
+    return false;
+  }
+  if (recording_.from > last_retrace) {
+    error = RunEndedBefore(last_retrace, recording_.from);
+    return false;
+  }
+  if (recorder_->Frames() == 0) {
+    error = "no mode 12h frame to record";
+    return false;
+  }
+  return true;
 }
 
 std::string RecordingCapture::DefaultLengthNote(uint32_t last_retrace) const {

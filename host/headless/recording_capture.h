@@ -20,10 +20,10 @@ class RecordingCapture : public StreamedOutput {
   RecordingCapture(const CaptureOptions::Recording& recording, ProgressLine& progress,
                    const MakeRecorder& make_recorder);
 
-  std::string AtRetrace(uint32_t retrace) override;
+  bool AtRetrace(uint32_t retrace, std::string& error) override;
 
  private:
-  std::string Close(uint32_t last_retrace) override;
+  bool Close(uint32_t last_retrace, std::string& error) override;
   std::string DefaultLengthNote(uint32_t last_retrace) const override;
 
   const CaptureOptions::Recording& recording_;

@@ -5,13 +5,11 @@ std::string RunEndedBefore(uint32_t last_retrace, uint32_t retrace) {
          std::to_string(retrace);
 }
 
-void RunOutputs::Keep(const RunOutput& output, std::string reason) {
-  if (!reason.empty()) failures_.push_back({output.Path(), std::move(reason)});
-}
-
 void RunOutputs::AtRetrace(uint32_t retrace) {
   for (const std::unique_ptr<RunOutput>& output : outputs_) {
-    Keep(*output, output->AtRetrace(retrace));
+    if (std::string error; !output->AtRetrace(retrace, error)) {
+      failures_.push_back({output->Path(), std::move(error)});
+    }
   }
 }
 
@@ -21,6 +19,8 @@ void RunOutputs::AddStandardOutput(std::string_view bytes) {
 
 void RunOutputs::Finish(uint32_t last_retrace) {
   for (const std::unique_ptr<RunOutput>& output : outputs_) {
-    Keep(*output, output->Finish(last_retrace));
+    if (std::string error; !output->Finish(last_retrace, error)) {
+      failures_.push_back({output->Path(), std::move(error)});
+    }
   }
 }

@@ -20,14 +20,14 @@ class RunOutput {
   // The file's name as given on the command line.
   const std::string& Path() const { return path_; }
 
-  // Retrace `retrace` has begun; pc::Display() shows it. Returns why the file can't be
-  // written, or nothing.
-  virtual std::string AtRetrace(uint32_t retrace) = 0;
+  // Retrace `retrace` has begun; pc::Display() shows it. False, with the reason in `error`,
+  // when the file can't be written.
+  virtual bool AtRetrace(uint32_t retrace, std::string& error) = 0;
   // The intro wrote `bytes` to its standard output.
   virtual void AddStandardOutput(std::string_view /*bytes*/) {}
-  // The run ended at retrace `last_retrace`: the file is finished and put in place. Returns
-  // why no file was written, or nothing when one was.
-  virtual std::string Finish(uint32_t last_retrace) = 0;
+  // The run ended at retrace `last_retrace`: the file is finished and put in place. False,
+  // with why no file was written in `error`.
+  virtual bool Finish(uint32_t last_retrace, std::string& error) = 0;
 
  private:
   std::string path_;
@@ -56,8 +56,6 @@ class RunOutputs {
   const std::vector<Failure>& Failures() const { return failures_; }
 
  private:
-  void Keep(const RunOutput& output, std::string reason);
-
   std::vector<std::unique_ptr<RunOutput>> outputs_;
   std::vector<Failure> failures_;
 };

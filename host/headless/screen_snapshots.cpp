@@ -6,27 +6,25 @@
 #include "host/headless/png_writer.h"
 #include "pc/machine.h"
 
-std::string PngSnapshot::Save() const {
+bool PngSnapshot::Save(std::string& error) const {
   CaptureOutput output(Path());
-  std::string error;
-  if (!output.Begin(error) || !WritePng(output.WritePath(), RenderRgb(pc::Display()), error) ||
-      !output.Commit(error)) {
-    return error;
+  return output.Begin(error) && WritePng(output.WritePath(), RenderRgb(pc::Display()), error) &&
+         output.Commit(error);
+}
+
+bool PngSnapshot::AtRetrace(uint32_t retrace, std::string& error) {
+  return retrace_ != retrace || Save(error);
+}
+
+bool PngSnapshot::Finish(uint32_t last_retrace, std::string& error) {
+  if (!retrace_) return Save(error);
+  if (*retrace_ > last_retrace) {
+    error = RunEndedBefore(last_retrace, *retrace_);
+    return false;
   }
-  return "";
+  return true;
 }
 
-std::string PngSnapshot::AtRetrace(uint32_t retrace) {
-  return retrace_ == retrace ? Save() : "";
-}
-
-std::string PngSnapshot::Finish(uint32_t last_retrace) {
-  if (!retrace_) return Save();
-  return *retrace_ > last_retrace ? RunEndedBefore(last_retrace, *retrace_) : "";
-}
-
-std::string TextScreenFile::Finish(uint32_t /*last_retrace*/) {
-  std::string error;
-  if (!WriteOutputFile(Path(), TextScreenUtf8(pc::Display()), error)) return error;
-  return "";
+bool TextScreenFile::Finish(uint32_t /*last_retrace*/, std::string& error) {
+  return WriteOutputFile(Path(), TextScreenUtf8(pc::Display()), error);
 }

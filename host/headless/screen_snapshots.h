@@ -14,11 +14,11 @@ class PngSnapshot : public RunOutput {
   PngSnapshot(std::optional<uint32_t> retrace, std::string path)
       : RunOutput(std::move(path)), retrace_(retrace) {}
 
-  std::string AtRetrace(uint32_t retrace) override;
-  std::string Finish(uint32_t last_retrace) override;
+  bool AtRetrace(uint32_t retrace, std::string& error) override;
+  bool Finish(uint32_t last_retrace, std::string& error) override;
 
  private:
-  std::string Save() const;
+  bool Save(std::string& error) const;
 
   std::optional<uint32_t> retrace_;
 };
@@ -27,6 +27,6 @@ class TextScreenFile : public RunOutput {
  public:
   explicit TextScreenFile(std::string path) : RunOutput(std::move(path)) {}
 
-  std::string AtRetrace(uint32_t /*retrace*/) override { return ""; }
-  std::string Finish(uint32_t last_retrace) override;
+  bool AtRetrace(uint32_t /*retrace*/, std::string& /*error*/) override { return true; }
+  bool Finish(uint32_t last_retrace, std::string& error) override;
 };

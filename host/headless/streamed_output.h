@@ -14,7 +14,7 @@ class StreamedOutput : public RunOutput {
  public:
   explicit StreamedOutput(const std::string& path);
 
-  std::string Finish(uint32_t last_retrace) final;
+  bool Finish(uint32_t last_retrace, std::string& error) final;
 
  protected:
   // False when the file can't be written at all: nothing is to be written then.
@@ -23,9 +23,9 @@ class StreamedOutput : public RunOutput {
   const std::string& WritePath() const { return output_.WritePath(); }
 
  private:
-  // Writes what is still held and closes the file, whether or not it was begun. Returns why
-  // the file is not to be kept, or nothing.
-  virtual std::string Close(uint32_t last_retrace) = 0;
+  // Writes what is still held and closes the file, whether or not it was begun. False, with
+  // why the file is not to be kept in `error`.
+  virtual bool Close(uint32_t last_retrace, std::string& error) = 0;
   // For a recording that took its default length, what it recorded ("recorded retraces 757
   // to 1956 (20.0 s)"), which standard error gives with the file's name and size once it is
   // in place; nothing for one whose length was asked for.

@@ -65,14 +65,8 @@ HeldModifiers Held(int modifiers) {
   return {bool(held & 1), bool(held & 4), bool(held & (2 | 8))};
 }
 
-void Emit(TerminalInput::Kind kind, std::vector<TerminalInput>& out) {
-  out.emplace_back();
-  out.back().kind = kind;
-}
-
 void EmitKey(BiosKeystroke key, std::vector<TerminalInput>& out) {
-  Emit(TerminalInput::Kind::kKey, out);
-  out.back().key = key;
+  out.emplace_back(key);
 }
 
 void EmitDown(PcKey key, HeldModifiers held, std::vector<TerminalInput>& out) {
@@ -153,14 +147,6 @@ bool HasSixel(const std::vector<int>& numbers) {
   return numbers[0] >= 62 && std::find(numbers.begin() + 1, numbers.end(), 4) != numbers.end();
 }
 
-constexpr struct {
-  int number;
-  TerminalInput::Kind kind;
-} kWindowReports[] = {
-    {4, TerminalInput::Kind::kTextAreaSize},
-    {6, TerminalInput::Kind::kCellSize},
-};
-
 // A window report, CSI n ; height ; width t, with the sizes in pixels of the text area (4) or
 // of a cell (6). Other reports, and these with a number missing, too long or too many, are
 // dropped.
@@ -169,12 +155,9 @@ void InterpretWindowReport(const std::vector<int>& numbers, std::vector<Terminal
   for (const int n : numbers) {
     if (n < 0 || n >= kTooLarge) return;
   }
-  for (const auto& report : kWindowReports) {
-    if (report.number != numbers[0]) continue;
-    Emit(report.kind, out);
-    out.back().height = numbers[1];
-    out.back().width = numbers[2];
-  }
+  const int height = numbers[1], width = numbers[2];
+  if (numbers[0] == 4) out.emplace_back(TextAreaSizeReply{width, height});
+  if (numbers[0] == 6) out.emplace_back(CellSizeReply{width, height});
 }
 
 void InterpretCsi(std::string_view parameters, std::string_view intermediates, char final,
@@ -183,12 +166,10 @@ void InterpretCsi(std::string_view parameters, std::string_view intermediates, c
   if (marker == '?') {
     const std::vector<int> numbers = Parameters(parameters.substr(1));
     if (intermediates.empty() && final == 'c') {
-      Emit(TerminalInput::Kind::kDeviceAttributes, out);
-      out.back().supported = HasSixel(numbers);
+      out.emplace_back(DeviceAttributesReply{HasSixel(numbers)});
     } else if (intermediates == "$" && final == 'y' && ParameterOr(numbers, 0, 0) == 2026) {
       const int state = ParameterOr(numbers, 1, 0);
-      Emit(TerminalInput::Kind::kSynchronizedOutput, out);
-      out.back().supported = state == 1 || state == 2;
+      out.emplace_back(SynchronizedOutputReply{state == 1 || state == 2});
     }
     return;
   }
@@ -244,16 +225,13 @@ int LeadingNumber(std::string_view& text) {
 void InterpretOsc(std::string_view text, std::vector<TerminalInput>& out) {
   const int command = LeadingNumber(text);
   if (command == 11 && !text.empty() && text != "?") {
-    Emit(TerminalInput::Kind::kBackgroundColour, out);
-    out.back().colour = std::string(text);
+    out.emplace_back(BackgroundColourReply{std::string(text)});
     return;
   }
   if (command != 4) return;
   const int index = LeadingNumber(text);
   if (index < 0 || text.empty() || text == "?") return;
-  Emit(TerminalInput::Kind::kPaletteColour, out);
-  out.back().index = index;
-  out.back().colour = std::string(text);
+  out.emplace_back(PaletteColourReply{index, std::string(text)});
 }
 
 // The body of an APC string: a kitty graphics reply is G, its keys (key=value, split at ','),
@@ -274,9 +252,7 @@ void InterpretApc(std::string_view text, std::vector<TerminalInput>& out) {
     if (image < 0) return;
   }
   if (image < 0) return;
-  Emit(TerminalInput::Kind::kKittyGraphics, out);
-  out.back().index = image;
-  out.back().supported = text.substr(semicolon + 1) == "OK";
+  out.emplace_back(KittyGraphicsReply{image, text.substr(semicolon + 1) == "OK"});
 }
 
 bool IsParameterByte(uint8_t b) {

@@ -19,33 +19,63 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "host/common/ibm_keys.h"
 
-struct TerminalInput {
-  enum class Kind {
-    kKey,                 // `key`
-    kPaletteColour,       // reply to an OSC 4 query: palette entry `index` is `colour`
-    kSynchronizedOutput,  // reply to the mode 2026 query: `supported`
-    // Reply to the primary device attributes query: `supported` when the terminal draws sixel
-    // images (4 among the attributes of a VT220 or later).
-    kDeviceAttributes,
-    kBackgroundColour,  // reply to the OSC 11 query: the default background is `colour`
-    // Reply to a kitty graphics command about image `index` (its i=): `supported` when the
-    // message is OK.
-    kKittyGraphics,
-    kCellSize,      // reply to CSI 16 t: a character cell is `width` x `height` pixels
-    kTextAreaSize,  // reply to CSI 14 t: the text area is `width` x `height` pixels
-  };
-  Kind kind = Kind::kKey;
-  BiosKeystroke key;
+// The replies, one kind for each query of the start-up probe. A colour is as the terminal
+// wrote it, e.g. "rgb:ffff/0000/0000"; sizes in pixels as it gave them, 0 to 99999.
+
+// Reply to an OSC 4 query: palette entry `index` is `colour`.
+struct PaletteColourReply {
   int index = 0;
-  std::string colour;  // as the terminal wrote it, e.g. "rgb:ffff/0000/0000"
-  bool supported = false;
-  int width = 0, height = 0;  // as the terminal gave them: 0 to 99999
-  bool operator==(const TerminalInput&) const = default;
+  std::string colour;
+  bool operator==(const PaletteColourReply&) const = default;
 };
+
+// Reply to the OSC 11 query: the default background is `colour`.
+struct BackgroundColourReply {
+  std::string colour;
+  bool operator==(const BackgroundColourReply&) const = default;
+};
+
+// Reply to the mode 2026 query.
+struct SynchronizedOutputReply {
+  bool supported = false;
+  bool operator==(const SynchronizedOutputReply&) const = default;
+};
+
+// Reply to the primary device attributes query: `sixel` when the terminal draws sixel images
+// (4 among the attributes of a VT220 or later).
+struct DeviceAttributesReply {
+  bool sixel = false;
+  bool operator==(const DeviceAttributesReply&) const = default;
+};
+
+// Reply to a kitty graphics command about image `image` (its i=): `ok` when the message is OK.
+struct KittyGraphicsReply {
+  int image = 0;
+  bool ok = false;
+  bool operator==(const KittyGraphicsReply&) const = default;
+};
+
+// Reply to CSI 16 t: a character cell is `width` x `height` pixels.
+struct CellSizeReply {
+  int width = 0, height = 0;
+  bool operator==(const CellSizeReply&) const = default;
+};
+
+// Reply to CSI 14 t: the text area is `width` x `height` pixels.
+struct TextAreaSizeReply {
+  int width = 0, height = 0;
+  bool operator==(const TextAreaSizeReply&) const = default;
+};
+
+// A key, or a reply.
+using TerminalInput =
+    std::variant<BiosKeystroke, PaletteColourReply, BackgroundColourReply, SynchronizedOutputReply,
+                 DeviceAttributesReply, KittyGraphicsReply, CellSizeReply, TextAreaSizeReply>;
 
 class KeyDecoder {
  public:

@@ -11,14 +11,14 @@ TerminalDevice::~TerminalDevice() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool TerminalDevice::Open(std::string& why) {
+bool TerminalDevice::Open(std::string& error) {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
-    why = std::string("/dev/tty: ") + std::strerror(errno);
+    error = std::string("/dev/tty: ") + std::strerror(errno);
     return false;
   }
   if (tcgetattr(fd_, &saved_) != 0) {
-    why = std::string("/dev/tty: ") + std::strerror(errno);
+    error = std::string("/dev/tty: ") + std::strerror(errno);
     close(fd_);
     fd_ = -1;
     return false;

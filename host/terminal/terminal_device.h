@@ -29,7 +29,7 @@ class TerminalDevice {
   ~TerminalDevice();
 
   // Opens /dev/tty and notes its modes; false and the reason when there is none.
-  bool Open(std::string& why);
+  bool Open(std::string& error);
   int fd() const { return fd_; }
   const termios& SavedModes() const { return saved_; }
 

@@ -322,12 +322,13 @@ void TerminalHost::ReadKeys(bool& delivered) {
 void TerminalHost::Deliver(const std::vector<TerminalInput>& inputs, bool& delivered) {
   for (const TerminalInput& input : inputs) {
     OnPixelReport(input);
-    if (input.kind != TerminalInput::Kind::kKey) continue;
+    const BiosKeystroke* key = std::get_if<BiosKeystroke>(&input);
+    if (!key) continue;
     if (Paused()) {
-      leave_ = leave_ || input.key.character == 0x1B || input.key.character == 0x03;
+      leave_ = leave_ || key->character == 0x1B || key->character == 0x03;
       continue;
     }
-    keys_.Press(input.key, ClockNanoseconds());
+    keys_.Press(*key, ClockNanoseconds());
     delivered = true;
   }
 }
@@ -507,19 +508,22 @@ void TerminalHost::PlaceGrid() {
 
 }  // namespace
 
-int RunInTerminal(const std::string& command_line) {
+int RunInTerminal(const std::string& command_line, uint32_t end_after_seconds) {
   TerminalSettings settings;
-  if (!ReadTerminalSettings(settings)) return 2;
+  std::string error;
+  if (!ReadTerminalSettings(settings, error)) {
+    std::fprintf(stderr, "adintro: %s\n", error.c_str());
+    return 2;
+  }
   TerminalDevice tty;
-  std::string why;
   if (settings.dumb) {
     std::fprintf(stderr,
                  "adintro: no terminal to show the intro in (TERM=dumb cannot move the "
                  "cursor)\n");
     return 1;
   }
-  if (!tty.Open(why)) {
-    std::fprintf(stderr, "adintro: no terminal to show the intro in (%s)\n", why.c_str());
+  if (!tty.Open(error)) {
+    std::fprintf(stderr, "adintro: no terminal to show the intro in (%s)\n", error.c_str());
     return 1;
   }
   if (!terminal_signals::Install()) {
@@ -544,7 +548,7 @@ int RunInTerminal(const std::string& command_line) {
     features.cell = {pc::kCellWidth, pc::kCellHeight};
   }
   TerminalHost host(tty, features, settings.ascii, std::move(decoder), std::move(typed));
-  const int code = RunIntro(host, command_line, &host);
+  const int code = RunIntro(host, command_line, end_after_seconds, &host);
   host.Finish();
   tty.RestoreModes();
   terminal_signals::Disarm();

@@ -80,9 +80,8 @@ ProbeAnswers ReadAnswers(int fd, int signal_fd, int timeout_ms, KeyDecoder& deco
     inputs.clear();
     decoder.Feed(std::string_view(buffer, size_t(n)), inputs);
     for (const TerminalInput& input : inputs) {
-      if (input.kind == TerminalInput::Kind::kKey && typed.size() < kMostTypedKeys) {
-        typed.push_back(input.key);
-      }
+      const BiosKeystroke* key = std::get_if<BiosKeystroke>(&input);
+      if (key && typed.size() < kMostTypedKeys) typed.push_back(*key);
       answers.Take(input);
     }
   }
@@ -165,11 +164,11 @@ GraphicsChoice ChooseGraphics(const GraphicsAnswers& answers, const TerminalDevi
 }
 
 bool PixelReports::Take(const TerminalInput& reply) {
-  if (reply.kind == TerminalInput::Kind::kCellSize) {
-    cell = {reply.width, reply.height};
-  } else if (reply.kind == TerminalInput::Kind::kTextAreaSize) {
-    area_width = reply.width;
-    area_height = reply.height;
+  if (const auto* size = std::get_if<CellSizeReply>(&reply)) {
+    cell = {size->width, size->height};
+  } else if (const auto* area = std::get_if<TextAreaSizeReply>(&reply)) {
+    area_width = area->width;
+    area_height = area->height;
   } else {
     return false;
   }
@@ -177,36 +176,25 @@ bool PixelReports::Take(const TerminalInput& reply) {
 }
 
 void ProbeAnswers::Take(const TerminalInput& reply) {
-  switch (reply.kind) {
-    case TerminalInput::Kind::kKey:
-      break;
-    case TerminalInput::Kind::kPaletteColour:
-      if (reply.index < 0 || reply.index >= 16 || reply.colour.size() > kLongestColour) break;
-      if (reply.index == kProbeEntry && answered.test(kProbeEntry)) {
-        change_shown = IsProbeColour(reply.colour);
-        break;
-      }
-      palette[size_t(reply.index)] = reply.colour;
-      answered.set(size_t(reply.index));
-      break;
-    case TerminalInput::Kind::kBackgroundColour:
-      if (reply.colour.size() <= kLongestColour) background = reply.colour;
-      break;
-    case TerminalInput::Kind::kSynchronizedOutput:
-      synchronized_output = reply.supported;
-      break;
-    case TerminalInput::Kind::kKittyGraphics:
-      if (reply.index == kKittyQueryImage) graphics.kitty = reply.supported;
-      break;
-    case TerminalInput::Kind::kCellSize:
-    case TerminalInput::Kind::kTextAreaSize:
-      graphics.pixels.Take(reply);
-      reports_pixels = true;
-      break;
-    case TerminalInput::Kind::kDeviceAttributes:
-      graphics.sixel = reply.supported;
-      ended = true;
-      break;
+  if (const auto* entry = std::get_if<PaletteColourReply>(&reply)) {
+    if (entry->index < 0 || entry->index >= 16 || entry->colour.size() > kLongestColour) return;
+    if (entry->index == kProbeEntry && answered.test(kProbeEntry)) {
+      change_shown = IsProbeColour(entry->colour);
+      return;
+    }
+    palette[size_t(entry->index)] = entry->colour;
+    answered.set(size_t(entry->index));
+  } else if (const auto* colour = std::get_if<BackgroundColourReply>(&reply)) {
+    if (colour->colour.size() <= kLongestColour) background = colour->colour;
+  } else if (const auto* mode = std::get_if<SynchronizedOutputReply>(&reply)) {
+    synchronized_output = mode->supported;
+  } else if (const auto* kitty = std::get_if<KittyGraphicsReply>(&reply)) {
+    if (kitty->image == kKittyQueryImage) graphics.kitty = kitty->ok;
+  } else if (graphics.pixels.Take(reply)) {
+    reports_pixels = true;
+  } else if (const auto* attributes = std::get_if<DeviceAttributesReply>(&reply)) {
+    graphics.sixel = attributes->sixel;
+    ended = true;
   }
 }
 

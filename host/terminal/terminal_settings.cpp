@@ -3,7 +3,6 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,10 +26,11 @@ constexpr NamedMode<GraphicsMode> kGraphicsModes[] = {{"kitty", GraphicsMode::kK
                                                       {"sixel", GraphicsMode::kSixel},
                                                       {"braille", GraphicsMode::kBraille}};
 
-// The mode `variable` names in `table`; unset or empty, none. False after a one-line message
-// on standard error for a name that is not in the table.
+// The mode `variable` names in `table`; unset or empty, none. False, with the reason in
+// `error`, for a name that is not in the table.
 template <typename Mode, size_t n>
-bool ReadMode(const char* variable, const NamedMode<Mode> (&table)[n], std::optional<Mode>& mode) {
+bool ReadMode(const char* variable, const NamedMode<Mode> (&table)[n], std::optional<Mode>& mode,
+              std::string& error) {
   const char* value = std::getenv(variable);
   if (value == nullptr || *value == 0) return true;
   std::string names;
@@ -41,8 +41,7 @@ bool ReadMode(const char* variable, const NamedMode<Mode> (&table)[n], std::opti
     }
     names += std::string(i == 0 ? "" : i + 1 < n ? ", " : " or ") + table[i].name;
   }
-  std::fprintf(stderr, "adintro: %s must be %s, not \"%s\"\n", variable, names.c_str(),
-               QuoteForMessage(value).c_str());
+  error = std::string(variable) + " must be " + names + ", not \"" + QuoteForMessage(value) + "\"";
   return false;
 }
 
@@ -75,9 +74,9 @@ bool InMultiplexer(const char* term, const char* tmux, const char* sty) {
          name.rfind("tmux", 0) == 0;
 }
 
-bool ReadTerminalSettings(TerminalSettings& settings) {
-  if (!ReadMode("ADINTRO_COLOURS", kColourModes, settings.colours)) return false;
-  if (!ReadMode("ADINTRO_GRAPHICS", kGraphicsModes, settings.graphics)) return false;
+bool ReadTerminalSettings(TerminalSettings& settings, std::string& error) {
+  if (!ReadMode("ADINTRO_COLOURS", kColourModes, settings.colours, error)) return false;
+  if (!ReadMode("ADINTRO_GRAPHICS", kGraphicsModes, settings.graphics, error)) return false;
   const char* term = std::getenv("TERM");
   settings.dumb = term && std::strcmp(term, "dumb") == 0;
   settings.multiplexer = InMultiplexer(term, std::getenv("TMUX"), std::getenv("STY"));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "host/terminal/terminal_renderer.h"
 #include "host/terminal_image/graphics_mode.h"
@@ -23,5 +24,5 @@ struct TerminalSettings {
 // tmux also to tmux-*, which is all that tells over a remote login.
 bool InMultiplexer(const char* term, const char* tmux, const char* sty);
 
-// Reads the settings; false after a one-line message on standard error for a bad value.
-bool ReadTerminalSettings(TerminalSettings& settings);
+// Reads the settings; false, with the reason in `error`, for a bad value.
+bool ReadTerminalSettings(TerminalSettings& settings, std::string& error);

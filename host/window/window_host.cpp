@@ -208,7 +208,8 @@ extern "C" const char* __lsan_default_options() {
   return "print_suppressions=0";
 }
 
-std::optional<int> RunInWindow(const std::string& command_line, std::string& why) {
+std::optional<int> RunInWindow(const std::string& command_line, uint32_t end_after_seconds,
+                               std::string& error) {
   std::string warning;
   WindowSettings settings = ReadWindowSettings(warning);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -219,7 +220,7 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
     std::string drivers;
     desktop = DesktopDrivers(drivers);
     if (drivers.empty()) {
-      why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
       return std::nullopt;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -229,7 +230,7 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   // window manager, a script that waited for it), finds the handler in place.
   StopSignals signals;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    why = QuoteForMessage(SDL_GetError()) + desktop;
+    error = QuoteForMessage(SDL_GetError()) + desktop;
     SDL_Quit();
     return std::nullopt;
   }
@@ -245,7 +246,7 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
     settings.scale = FitScale(settings.scale, usable.w, usable.h, warning);
   }
   std::unique_ptr<WindowView> view;
-  if (ChooseWindowVisual(why)) view = WindowView::Open(settings, why);
+  if (ChooseWindowVisual(error)) view = WindowView::Open(settings, error);
   if (!view) {
     SDL_Quit();
     return std::nullopt;
@@ -258,7 +259,7 @@ std::optional<int> RunInWindow(const std::string& command_line, std::string& why
   {
     const X11WindowWatch x11(view->window());  // ends after the window
     WindowHost host(std::move(view), x11, tty_fd);
-    exit_code = RunIntro(host, command_line);
+    exit_code = RunIntro(host, command_line, end_after_seconds);
     host.Finish();
     if (x11.ConnectionLost()) {
       // SDL would wait forever for a server that is gone to take the window down.

@@ -35,7 +35,7 @@ WindowSettings ReadWindowSettings(std::string& warning) {
   return settings;
 }
 
-std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std::string& why) {
+std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std::string& error) {
   int scale = settings.scale;
   if (scale == 0) {
     SDL_Rect usable{0, 0, pc::kScreenWidth, pc::kScreenHeight};
@@ -49,11 +49,11 @@ std::unique_ptr<WindowView> WindowView::Open(const WindowSettings& settings, std
       SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   SDL_Surface* surface = view->window_ ? SDL_GetWindowSurface(view->window_.get()) : nullptr;
   if (!surface) {
-    why = QuoteForMessage(SDL_GetError());
+    error = QuoteForMessage(SDL_GetError());
     return nullptr;
   }
   if (surface->format->BytesPerPixel != 4) {
-    why = "the desktop's pixels are not 32-bit";
+    error = "the desktop's pixels are not 32-bit";
     return nullptr;
   }
   SDL_SetWindowMinimumSize(view->window_.get(), pc::kScreenWidth, pc::kScreenHeight);

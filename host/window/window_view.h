@@ -26,8 +26,8 @@ WindowSettings ReadWindowSettings(std::string& warning);
 
 class WindowView {
  public:
-  // Opens the window; nothing, with SDL's reason in `why`, when it can't.
-  static std::unique_ptr<WindowView> Open(const WindowSettings& settings, std::string& why);
+  // Opens the window; nothing, with SDL's reason in `error`, when it can't.
+  static std::unique_ptr<WindowView> Open(const WindowSettings& settings, std::string& error);
 
   // Shows the frame if it differs from the one shown, or the window needs repainting.
   void Show(const pc::DisplayView& view);

@@ -60,7 +60,7 @@ int BitsPerPixel(Display* display, int depth) {
 
 }  // namespace
 
-bool ChooseWindowVisual(std::string& why) {
+bool ChooseWindowVisual(std::string& error) {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return true;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return true;  // SDL reached it; what SDL makes of it, SDL says
@@ -88,8 +88,8 @@ bool ChooseWindowVisual(std::string& why) {
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(chosen).c_str());
       found = true;
     } else {
-      why = "the X screen has " + std::to_string(depth) +
-            "-bit pixels and no TrueColor visual with 32-bit pixels";
+      error = "the X screen has " + std::to_string(depth) +
+              "-bit pixels and no TrueColor visual with 32-bit pixels";
     }
   }
   XCloseDisplay(display);

@@ -9,8 +9,8 @@
 
 // Before the window opens: where the X screen's default visual doesn't have 32-bit colour
 // pixels (a 16-bit or 8-bit screen), asks SDL for a TrueColor visual of the screen that has
-// them. False, with the reason in `why`, when the screen has none.
-bool ChooseWindowVisual(std::string& why);
+// them. False, with the reason in `error`, when the screen has none.
+bool ChooseWindowVisual(std::string& error);
 
 // While it exists, the window being destroyed by another client, or its connection being
 // closed by the server (xdotool windowkill, xkill), is noted instead of Xlib's messages and

@@ -425,7 +425,7 @@ TEST_P(DosboxFrames, EveryFrameFromTheFirstAnimationFrameOnMatchesTheCapture) {
   for (const char* needed : {"Xvfb", "xmodmap", "ffmpeg", "ffprobe"}) {
     if (!Have(needed)) GTEST_SKIP() << needed << " is not installed";
   }
-  if (const std::string missing = DosboxRun::Missing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (std::string error; !DosboxRun::Available(error)) GTEST_SKIP() << error;
   const int kind = GetParam();
 
   // A display of the test's own, so that the runs of the four kinds go on side by side, each

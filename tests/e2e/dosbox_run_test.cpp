@@ -32,7 +32,7 @@ const std::string kClosingText = "\r\nCoded by : Riri, Rezovudav\r\n";
 #define REQUIRE_DOSBOX(display)                                                     \
   REQUIRE_TEST_DISPLAY(display);                                                    \
   if (std::string(ADINTRO_COM).empty()) GTEST_SKIP() << "ADINTRO.COM is not built"; \
-  if (const std::string missing = DosboxRun::Missing(); !missing.empty()) GTEST_SKIP() << missing
+  if (std::string error; !DosboxRun::Available(error)) GTEST_SKIP() << error
 
 DosboxOptions Options(const std::string& display, const std::string& name,
                       const std::string& command_tail) {

@@ -178,24 +178,24 @@ class SshGreeting : public ::testing::Test {
 
   // sshd reads its configuration once, at its start: one server for each end time.
   void Serve(const std::string& end_after) {
-    std::string why;
-    for (int attempt = 0; attempt < 3 && port_ < 0 && why.empty(); ++attempt) {
-      StartServer(end_after, why);
+    std::string error;
+    for (int attempt = 0; attempt < 3 && port_ < 0; ++attempt) {
+      if (!StartServer(end_after, error)) break;
     }
-    if (port_ < 0 && why.rfind("sshd cannot run here", 0) == 0) GTEST_SKIP() << why;
-    ASSERT_GT(port_, 0) << why;
+    if (port_ < 0 && error.rfind("sshd cannot run here", 0) == 0) GTEST_SKIP() << error;
+    ASSERT_GT(port_, 0) << error;
   }
 
   // The example's Match block for `user` and the end after `seconds`, the intro run through a
   // script that notes its exit code, the board a script that says it started.
-  bool WriteGreeting(const std::string& user, const std::string& seconds, std::string& why) {
+  bool WriteGreeting(const std::string& user, const std::string& seconds, std::string& error) {
     std::string greeting =
         ReadFile(fs::path(ADINTRO_SOURCE_DIR) / "packaging/examples" / "adintro-greeting.conf");
     if (!ReplaceOnce(greeting, "Match User bbs", "Match User " + user) ||
         !ReplaceOnce(greeting, "/usr/bin/adintro", (dir_ / "intro").string()) ||
         !ReplaceOnce(greeting, "/usr/local/bin/board", (dir_ / "board").string()) ||
         !ReplaceOnce(greeting, "ADINTRO_END_AFTER=60", "ADINTRO_END_AFTER=" + seconds)) {
-      why = "the example's user, programs or end time are not where the test looks";
+      error = "the example's user, programs or end time are not where the test looks";
       return false;
     }
     WriteFile(dir_ / "greeting.conf", greeting, fs::perms(0644));
@@ -215,9 +215,10 @@ class SshGreeting : public ::testing::Test {
     return true;
   }
 
-  // Starts sshd on a free port; `why` stays empty when the port was taken meanwhile.
-  void StartServer(const std::string& end_after, std::string& why) {
-    if (!WriteGreeting(user_, end_after, why)) return;
+  // Starts sshd on a free port. True also when the port was taken meanwhile, with no server
+  // (port_ stays -1); false with the reason in `error` when sshd can't be started.
+  bool StartServer(const std::string& end_after, std::string& error) {
+    if (!WriteGreeting(user_, end_after, error)) return false;
     const int port = FreePort();
     // The example comes first, as Debian's sshd_config includes sshd_config.d/ at its start.
     WriteFile(dir_ / "sshd_config",
@@ -244,15 +245,15 @@ class SshGreeting : public ::testing::Test {
     // A configuration that sshd refuses is a fault of the example.
     const ProcessResult checked = RunProcess({kSshd, "-t", "-f", config});
     if (checked.exit_code != 0) {
-      why = "sshd -t: " + checked.standard_error;
-      return;
+      error = "sshd -t: " + checked.standard_error;
+      return false;
     }
     server_ = std::make_unique<Child>();
     ChildOptions options = Detached();
     options.error = Handle::kPipe;
     if (!server_->Start({kSshd, "-D", "-e", "-f", config}, options)) {
-      why = "sshd cannot run here: no process";
-      return;
+      error = "sshd cannot run here: no process";
+      return false;
     }
     for (int i = 0; i < 200 && !Accepts(port); ++i) {
       if (!server_->Read(50)) break;  // it ended
@@ -260,15 +261,15 @@ class SshGreeting : public ::testing::Test {
     if (!Accepts(port)) {
       const std::string log = server_->Error();
       server_.reset();
-      if (log.find("Address already in use") == std::string::npos) {
-        why = "sshd cannot run here: " + log;
-      }
-      return;
+      if (log.find("Address already in use") != std::string::npos) return true;
+      error = "sshd cannot run here: " + log;
+      return false;
     }
     port_ = port;
     WriteFile(dir_ / "known_hosts",
               "[127.0.0.1]:" + std::to_string(port) + " " + ReadFile(dir_ / "host_key.pub"),
               fs::perms(0644));
+    return true;
   }
 
   // A caller: `ssh -tt` on an 80 x 30 pseudo-terminal in a UTF-8 locale, or on `terminal`.

@@ -206,8 +206,7 @@ void PrintTo(const ImageCase& c, std::ostream* os) {
 class TerminalImage : public ::testing::TestWithParam<ImageCase> {
  protected:
   void SetUp() override {
-    const std::string reason = SkipReason(*GetParam().emulator);
-    if (!reason.empty()) GTEST_SKIP() << reason;
+    if (std::string error; !CanRun(*GetParam().emulator, error)) GTEST_SKIP() << error;
   }
 };
 
@@ -350,11 +349,10 @@ void PrintTo(const BrailleCase& c, std::ostream* os) {
 class TerminalBraille : public ::testing::TestWithParam<BrailleCase> {
  protected:
   void SetUp() override {
-    std::string reason = SkipReason(*GetParam().emulator);
-    if (reason.empty() && GetParam().launch == Launch::kInTmux && !Have("tmux")) {
-      reason = "tmux is not installed";
+    if (std::string error; !CanRun(*GetParam().emulator, error)) GTEST_SKIP() << error;
+    if (GetParam().launch == Launch::kInTmux && !Have("tmux")) {
+      GTEST_SKIP() << "tmux is not installed";
     }
-    if (!reason.empty()) GTEST_SKIP() << reason;
   }
 };
 

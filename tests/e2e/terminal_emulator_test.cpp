@@ -66,8 +66,7 @@ Shot Before(EmulatorRun& run) {
 class TerminalEmulator : public ::testing::TestWithParam<const Emulator*> {
  protected:
   void SetUp() override {
-    const std::string reason = SkipReason(*GetParam());
-    if (!reason.empty()) GTEST_SKIP() << reason;
+    if (std::string error; !CanRun(*GetParam(), error)) GTEST_SKIP() << error;
   }
 };
 
@@ -144,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, SmallTerminal,
 // colours: on xterm's dark text on a light background, made too small while the dots turn
 // (when the picture's black has long been the background), the line is still there to read.
 TEST(TerminalOnWhite, TheRequestForALargerTerminalIsReadable) {
-  const std::string reason = SkipReason(kXtermOnWhite);
-  if (!reason.empty()) GTEST_SKIP() << reason;
+  if (std::string error; !CanRun(kXtermOnWhite, error)) GTEST_SKIP() << error;
   EmulatorRun run(kXtermOnWhite, "C.UTF-8", 80, 30, Launch::kDirect);
   const Shot before = Before(run);
   ASSERT_GT(before.width, 0) << "the terminal did not start";

@@ -267,9 +267,10 @@ std::optional<Screenshot> TakeScreenshot(const std::string& display, unsigned lo
 }
 
 // The 640 x 480 PC pixels shown at a whole scale, centred in the window with black around
-// them; nothing, and the fault, unless every PC pixel is a uniform square and the border black.
+// them; nothing, with the fault in `error`, unless every PC pixel is a uniform square and the
+// border black.
 std::optional<std::vector<uint32_t>> PcPixels(const Screenshot& shot, int scale,
-                                              std::string& fault) {
+                                              std::string& error) {
   const int left = (shot.width - kWidth * scale) / 2, top = (shot.height - kHeight * scale) / 2;
   std::vector<uint32_t> pc(size_t(kWidth) * kHeight);
   int uneven = 0, border = 0;
@@ -286,7 +287,7 @@ std::optional<std::vector<uint32_t>> PcPixels(const Screenshot& shot, int scale,
     }
   }
   if (uneven == 0 && border == 0) return pc;
-  fault = std::to_string(uneven) + " window pixels differ from the rest of their PC pixel, " +
+  error = std::to_string(uneven) + " window pixels differ from the rest of their PC pixel, " +
           std::to_string(border) + " around the picture are not black (" +
           std::to_string(shot.width) + " x " + std::to_string(shot.height) + " at scale " +
           std::to_string(scale) + ")";
@@ -317,15 +318,15 @@ std::optional<Picture> WaitForPicture(
     const std::string& display, unsigned long window, int scale, std::chrono::seconds timeout,
     const std::function<bool(const std::vector<uint32_t>&)>& accept) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  std::string fault;
+  std::string error;
   while (Clock::now() < deadline) {
     const std::optional<Screenshot> shot = TakeScreenshot(display, window);
     if (!shot) continue;
-    fault.clear();
-    const auto pc = PcPixels(*shot, scale, fault);
+    error.clear();
+    const auto pc = PcPixels(*shot, scale, error);
     if (pc && accept(*pc)) return Picture{shot->width, shot->height, *pc};
   }
-  if (!fault.empty()) ADD_FAILURE() << fault;
+  if (!error.empty()) ADD_FAILURE() << error;
   return std::nullopt;
 }
 
@@ -528,9 +529,9 @@ TEST(WindowRun, FullscreenAtTheStartAndAltEnterTogglesItWithoutAKeyForTheIntro) 
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::optional<Screenshot> shot = TakeScreenshot(*display, *window);
   ASSERT_TRUE(shot);
-  std::string fault;
-  const auto pc = PcPixels(*shot, 1, fault);
-  ASSERT_TRUE(pc) << fault;
+  std::string error;
+  const auto pc = PcPixels(*shot, 1, error);
+  ASSERT_TRUE(pc) << error;
   const std::set<uint32_t> colours = ColoursIn(*pc, 0, kPictureRows);
   EXPECT_TRUE(colours.count(0xFFFFFF)) << ::testing::PrintToString(colours);
   EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), IsGrey));

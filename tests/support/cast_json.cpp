@@ -33,8 +33,8 @@ class Reader {
   }
 
  private:
-  bool Fail(const char* why) {
-    error_ = why;
+  bool Fail(const char* reason) {
+    error_ = reason;
     return false;
   }
   bool AtEnd() const { return at_ >= text_.size(); }

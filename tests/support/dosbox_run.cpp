@@ -53,11 +53,14 @@ std::string Config(const DosboxOptions& options) {
 
 }  // namespace
 
-std::string DosboxRun::Missing() {
+bool DosboxRun::Available(std::string& error) {
   for (const char* program : {"dosbox", "xdotool", "xwd"}) {
-    if (!OnPath(program)) return std::string(program) + " is not installed";
+    if (!OnPath(program)) {
+      error = std::string(program) + " is not installed";
+      return false;
+    }
   }
-  return "";
+  return true;
 }
 
 DosboxRun::DosboxRun(DosboxOptions options) : options_(std::move(options)) {

@@ -37,8 +37,8 @@ class DosboxRun {
   DosboxRun(const DosboxRun&) = delete;
   DosboxRun& operator=(const DosboxRun&) = delete;
 
-  // An empty string when dosbox, xdotool or xwd is missing, else why the run cannot be made.
-  static std::string Missing();
+  // False when dosbox, xdotool or xwd is missing, with which in `error`.
+  static bool Available(std::string& error);
 
   bool Started() const { return started_; }
   const std::string& Folder() const { return options_.folder; }

@@ -68,8 +68,9 @@ void PrintTo(const Emulator* emulator, std::ostream* os);
 
 extern const Emulator kXterm, kXtermVt340, kXtermOnWhite, kRxvt, kKonsole, kZutty, kMlterm, kKitty;
 
-// Why a test of `emulator` cannot run here ("" when it can): a program it needs is missing.
-std::string SkipReason(const Emulator& emulator);
+// False when a test of `emulator` cannot run here, with why in `error`: a program it needs is
+// missing.
+bool CanRun(const Emulator& emulator, std::string& error);
 
 // How the run's script starts the intro: by itself, under script(1), which records every byte
 // it writes (in "typescript"), or in a tmux session (on a server of the run's own).

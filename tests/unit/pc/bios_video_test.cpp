@@ -71,7 +71,7 @@ TEST_F(BiosVideoTest, TeletypeDrawsTheWholeCellAtTheCursor) {
   Teletype("AB", 3);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const bool lit = pc::kFont8x16['B'][y] & (0x80 >> x);
+      const bool lit = pc::kFont8x16[uint8_t('B')][y] & (0x80 >> x);
       ASSERT_EQ(Pixel(8 + x, y), lit ? 3 : 0) << x << "," << y;
     }
   }

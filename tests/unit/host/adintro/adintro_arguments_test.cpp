@@ -87,16 +87,16 @@ TEST(AdintroArguments, EndAfterIsWholeSecondsFrom1To86400) {
   for (const auto& c : cases) {
     const std::string what = c.value ? std::string("\"") + c.value + "\"" : "unset";
     uint32_t seconds = 99;
-    std::string message;
-    EXPECT_EQ(ReadEndAfter(c.value, seconds, message), !c.refused) << what;
+    std::string error;
+    EXPECT_EQ(ReadEndAfter(c.value, seconds, error), !c.refused) << what;
     EXPECT_EQ(seconds, c.seconds) << what;
-    EXPECT_EQ(message.empty(), !c.refused) << what << ": " << message;
+    EXPECT_EQ(error.empty(), !c.refused) << what << ": " << error;
   }
   uint32_t seconds;
-  std::string message;
-  ReadEndAfter("5\x1b[2J\n", seconds, message);
-  EXPECT_EQ(message,
-            "adintro: ADINTRO_END_AFTER must be a whole number of seconds from 1 to 86400, not "
+  std::string error;
+  ReadEndAfter("5\x1b[2J\n", seconds, error);
+  EXPECT_EQ(error,
+            "ADINTRO_END_AFTER must be a whole number of seconds from 1 to 86400, not "
             "\"5\\x1b[2J\\n\"");
 }
 

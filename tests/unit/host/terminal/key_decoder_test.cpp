@@ -3,100 +3,76 @@
 
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/terminal/key_decoder.h"
 
+namespace {
+
+void Print(const BiosKeystroke& key, std::ostream& os) {
+  os << "key(" << int(key.scan_code) << ", " << int(key.character) << ")";
+}
+void Print(const PaletteColourReply& reply, std::ostream& os) {
+  os << "palette(" << reply.index << ", " << reply.colour << ")";
+}
+void Print(const BackgroundColourReply& reply, std::ostream& os) {
+  os << "background(" << reply.colour << ")";
+}
+void Print(const SynchronizedOutputReply& reply, std::ostream& os) {
+  os << "synchronized(" << reply.supported << ")";
+}
+void Print(const DeviceAttributesReply& reply, std::ostream& os) {
+  os << "attributes(sixel " << reply.sixel << ")";
+}
+void Print(const KittyGraphicsReply& reply, std::ostream& os) {
+  os << "kitty(" << reply.image << ", ok " << reply.ok << ")";
+}
+void Print(const CellSizeReply& reply, std::ostream& os) {
+  os << "cell(" << reply.width << " x " << reply.height << ")";
+}
+void Print(const TextAreaSizeReply& reply, std::ostream& os) {
+  os << "text area(" << reply.width << " x " << reply.height << ")";
+}
+
+}  // namespace
+
 void PrintTo(const TerminalInput& input, std::ostream* os) {
-  switch (input.kind) {
-    case TerminalInput::Kind::kKey:
-      *os << "key(" << int(input.key.scan_code) << ", " << int(input.key.character) << ")";
-      break;
-    case TerminalInput::Kind::kPaletteColour:
-      *os << "palette(" << input.index << ", " << input.colour << ")";
-      break;
-    case TerminalInput::Kind::kSynchronizedOutput:
-      *os << "synchronized(" << input.supported << ")";
-      break;
-    case TerminalInput::Kind::kDeviceAttributes:
-      *os << "attributes(sixel " << input.supported << ")";
-      break;
-    case TerminalInput::Kind::kBackgroundColour:
-      *os << "background(" << input.colour << ")";
-      break;
-    case TerminalInput::Kind::kKittyGraphics:
-      *os << "kitty(" << input.index << ", ok " << input.supported << ")";
-      break;
-    case TerminalInput::Kind::kCellSize:
-      *os << "cell(" << input.width << " x " << input.height << ")";
-      break;
-    case TerminalInput::Kind::kTextAreaSize:
-      *os << "text area(" << input.width << " x " << input.height << ")";
-      break;
-  }
+  std::visit([os](const auto& alternative) { Print(alternative, *os); }, input);
 }
 
 namespace {
 
-using Kind = TerminalInput::Kind;
-
 TerminalInput Key(uint8_t scan, uint8_t character) {
-  TerminalInput input;
-  input.key = {scan, character};
-  return input;
+  return BiosKeystroke{scan, character};
 }
 
 TerminalInput Palette(int index, std::string colour) {
-  TerminalInput input;
-  input.kind = Kind::kPaletteColour;
-  input.index = index;
-  input.colour = std::move(colour);
-  return input;
+  return PaletteColourReply{index, std::move(colour)};
 }
 
 TerminalInput Synchronized(bool supported) {
-  TerminalInput input;
-  input.kind = Kind::kSynchronizedOutput;
-  input.supported = supported;
-  return input;
+  return SynchronizedOutputReply{supported};
 }
 
 TerminalInput Attributes(bool sixel = false) {
-  TerminalInput input;
-  input.kind = Kind::kDeviceAttributes;
-  input.supported = sixel;
-  return input;
+  return DeviceAttributesReply{sixel};
 }
 
 TerminalInput Kitty(int image, bool ok) {
-  TerminalInput input;
-  input.kind = Kind::kKittyGraphics;
-  input.index = image;
-  input.supported = ok;
-  return input;
-}
-
-TerminalInput Pixels(Kind kind, int width, int height) {
-  TerminalInput input;
-  input.kind = kind;
-  input.width = width;
-  input.height = height;
-  return input;
+  return KittyGraphicsReply{image, ok};
 }
 
 TerminalInput Cell(int width, int height) {
-  return Pixels(Kind::kCellSize, width, height);
+  return CellSizeReply{width, height};
 }
 
 TerminalInput TextArea(int width, int height) {
-  return Pixels(Kind::kTextAreaSize, width, height);
+  return TextAreaSizeReply{width, height};
 }
 
 TerminalInput Background(std::string colour) {
-  TerminalInput input;
-  input.kind = Kind::kBackgroundColour;
-  input.colour = std::move(colour);
-  return input;
+  return BackgroundColourReply{std::move(colour)};
 }
 
 std::vector<TerminalInput> Decode(const std::string& bytes) {
