@@ -271,12 +271,15 @@ const Emulator kKitty = {"kitty",
                            return changes;
                          }};
 
-std::string SkipReason(const Emulator& emulator) {
+bool CanRun(const Emulator& emulator, std::string& error) {
   const std::string program = emulator.command("", 80, 24)[0];
   for (const std::string needed : {"Xvfb", "xwd", "xdotool", "script", program.c_str()}) {
-    if (!Have(needed)) return needed + " is not installed";
+    if (!Have(needed)) {
+      error = needed + " is not installed";
+      return false;
+    }
   }
-  return "";
+  return true;
 }
 
 EmulatorRun::EmulatorRun(const Emulator& emulator, const std::string& lang, int columns, int rows,
@@ -332,19 +335,25 @@ EmulatorRun::EmulatorRun(const Emulator& emulator, const std::string& lang, int 
 
 // The largest window that has the run's instance or class name. A terminal may open a window
 // of that name for a moment while it starts (kitty does), so the search is made again once the
-// script shows that it runs in the terminal's own.
+// script shows that it runs in the terminal's own, and again while every window it found was
+// gone before its size could be asked.
 void EmulatorRun::FindWindow() {
-  std::stringstream ids(X("xdotool search --sync --class --classname " + instance_));
-  int largest = 0;
   window_.clear();
-  for (std::string id; ids >> id;) {
-    const std::string geometry = X("xdotool getwindowgeometry --shell " + id);
-    const size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
-    if (w == std::string::npos || h == std::string::npos) continue;
-    const int area = std::stoi(geometry.substr(w + 6)) * std::stoi(geometry.substr(h + 7));
-    if (area > largest) {
-      largest = area;
-      window_ = id;
+  for (int attempt = 0; attempt < 20 && window_.empty(); ++attempt) {
+    if (attempt > 0) Sleep(0.25);
+    const std::string found = X("xdotool search --sync --class --classname " + instance_);
+    if (found.empty()) return;  // no such window in 30 s
+    std::stringstream ids(found);
+    int largest = 0;
+    for (std::string id; ids >> id;) {
+      const std::string geometry = X("xdotool getwindowgeometry --shell " + id);
+      const size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
+      if (w == std::string::npos || h == std::string::npos) continue;
+      const int area = std::stoi(geometry.substr(w + 6)) * std::stoi(geometry.substr(h + 7));
+      if (area > largest) {
+        largest = area;
+        window_ = id;
+      }
     }
   }
 }
