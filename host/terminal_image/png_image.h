@@ -4,11 +4,11 @@
 // Its own writer on zlib, not libpng (which writes --png): libpng took six times as long for
 // the same file, 242 against 40 us a frame (bench/README.md, BM_KittyLibpngStrip).
 //
-// The file follows the PNG specification (W3C Recommendation, second edition; ISO/IEC 15948):
-// 5.2 the signature, 5.3 the chunk layout with the CRC of 5.5, 11.2.2 to 11.2.5 the chunks
-// IHDR (colour type 3, bit depth 1, 2 or 4), PLTE, IDAT and IEND, 7.2 scanlines with pixels
-// packed from the high bits, 9.2 the filter types None and Up, and 10.1 compression method 0,
-// a zlib stream (RFC 1950) of deflate (RFC 1951).
+// The file follows the W3C Recommendation "Portable Network Graphics (PNG)", second edition
+// (ISO/IEC 15948): 5.2 the signature, 5.3 the chunk layout with the CRC of 5.5, 11.2.2 to 11.2.5
+// the chunks IHDR (colour type 3, bit depth 1, 2 or 4), PLTE, IDAT and IEND, 7.2 scanlines with
+// pixels packed from the high bits, 9.2 the filter types None and Up, and 10.1 compression method
+// 0, a zlib stream (RFC 1950) of deflate (RFC 1951).
 #pragma once
 
 #include <array>
