@@ -27,7 +27,6 @@
 #include "host/terminal/frame_log.h"
 #include "host/terminal/frame_output.h"
 #include "host/terminal/key_decoder.h"
-#include "host/terminal/small_strip.h"
 #include "host/terminal/terminal_device.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_renderer.h"
