@@ -22,7 +22,8 @@ const std::string kCapture = ADINTRO_CAPTURE_BINARY;
 
 // A fresh, empty folder for one test.
 std::string FreshFolder(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "/capture_output_" + name;
+  const std::string dir =
+      ::testing::TempDir() + "/capture_output_" + name + "_" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -4,6 +4,7 @@
 // an unknown format.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -46,7 +47,8 @@ const Format kFormats[] = {
 
 // A fresh, empty folder for one test.
 std::string FreshFolder(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "/capture_video_" + name;
+  const std::string dir =
+      ::testing::TempDir() + "/capture_video_" + name + "_" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
