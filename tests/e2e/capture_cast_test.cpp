@@ -12,6 +12,7 @@
 
 #include "host/headless/cast_writer.h"
 #include "tests/support/cast_json.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux_server.h"
 
@@ -23,25 +24,6 @@ const std::string kCapture = ADINTRO_CAPTURE_BINARY;
 constexpr std::string_view kEnterView = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kLeaveView = "\x1b[0m\x1b[?25h\x1b[?1049l";
 const std::string kReplacement = "\xEF\xBF\xBD";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-// A fresh, empty folder for one test; tests run as processes of their own at the same time.
-std::string FreshFolder(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "/cast_" + name + "_" + std::to_string(getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-bool HasProgram(const std::string& name) {
-  return system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
-}
 
 TEST(CastJson, TextIsEscapedExactlyAndBrokenUtf8ShowsAsReplacementCharacters) {
   const std::string r = kReplacement;
@@ -208,7 +190,7 @@ std::string ClosingScreen(const std::vector<std::string>& text_rows) {
 }
 
 TEST(CaptureCast, EventsAreWellFormedTimedByTheRetracesAndShowTheGridCentred) {
-  const std::string dir = FreshFolder("runs");
+  const std::string dir = FreshFolder("cast_runs");
   std::ofstream(dir + "/esc") << "\x1b";
   const struct {
     const char* name;
@@ -331,8 +313,8 @@ std::string ReceivedOnTerminal(const std::vector<std::string>& argv,
 }
 
 TEST(CaptureCast, AsciinemaReadsEveryByteAsTheFileHoldsIt) {
-  if (!HasProgram("asciinema")) GTEST_SKIP() << "asciinema is not installed";
-  const std::string dir = FreshFolder("cat");
+  if (!Have("asciinema")) GTEST_SKIP() << "asciinema is not installed";
+  const std::string dir = FreshFolder("cast_cat");
   const std::string path = dir + "/credits.cast";
   const ProcessResult run = RunProcess({kCapture, "--time", "12:00:00.00", "--cast", path, "--key",
                                         "800:M", "--key", "850:x", "--", "4"});
@@ -368,10 +350,10 @@ std::string TrimRight(std::string s) {
 }
 
 TEST(CaptureCast, AsciinemaPlayShowsTheGridCentredAndEndsOnTheClosingScreen) {
-  if (!HasProgram("asciinema") || !HasProgram("tmux") || !HasProgram("gzip")) {
+  if (!Have("asciinema") || !Have("tmux") || !Have("gzip")) {
     GTEST_SKIP() << "asciinema, tmux or gzip is not installed";
   }
-  const std::string dir = FreshFolder("play");
+  const std::string dir = FreshFolder("cast_play");
   const std::string path = dir + "/credits.cast", text = dir + "/credits.txt";
   const ProcessResult run =
       RunProcess({kCapture, "--time", "12:00:00.00", "--cast", path, "--cast-size", "100x40",
@@ -423,7 +405,7 @@ TEST(CaptureCast, AsciinemaPlayShowsTheGridCentredAndEndsOnTheClosingScreen) {
 }
 
 TEST(CaptureCast, AFailedWriteIsNamedInOneLineWith125AndLeavesNoFile) {
-  const std::string dir = FreshFolder("failures");
+  const std::string dir = FreshFolder("cast_failures");
   const std::string read_only = dir + "/read-only";
   fs::create_directory(read_only);
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "host/common/message_quote.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -20,22 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string kCapture = ADINTRO_CAPTURE_BINARY;
 
-// A fresh, empty folder for one test.
-std::string FreshFolder(const std::string& name) {
-  const std::string dir =
-      ::testing::TempDir() + "/capture_output_" + name + "_" + std::to_string(getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -43,8 +26,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // The final text screen of a run ended by Esc, as written to a plain new file.
 const std::string& ReferenceText() {
   static const std::string text = [] {
-    // Tests run as processes of their own at the same time: one folder each.
-    const std::string path = FreshFolder("reference_" + std::to_string(getpid())) + "/t.txt";
+    const std::string path = FreshFolder("capture_output_reference") + "/t.txt";
     RunProcess({kCapture, "--key", "900:Esc", "--text", path});
     return ReadFile(path);
   }();
@@ -58,7 +40,7 @@ std::string NotWritten(const std::string& path, const std::string& reason) {
 
 TEST(CaptureOutput, AnOutputThatCannotBeWrittenIsNamedAndTheToolExitsWith125) {
   ASSERT_EQ(ReferenceText().size(), 2603u);  // 25 lines of 80 characters, some of 3 bytes
-  const std::string dir = FreshFolder("targets");
+  const std::string dir = FreshFolder("capture_output_targets");
   const std::string long_name = dir + "/" + std::string(300, 'a') + ".png";
   const struct {
     std::vector<std::string> options;
@@ -97,7 +79,7 @@ TEST(CaptureOutput, AWriteThatFailsHalfWayLeavesTheOldFilesAsTheyWere) {
   // Beyond the limit the kernel sends SIGXFSZ, which ends a process unless it is ignored:
   // the tool reports the failed writes whether its parent ignored the signal or not.
   for (const std::string signal : {"trap '' XFSZ && ", ""}) {
-    const std::string dir = FreshFolder("half_way");
+    const std::string dir = FreshFolder("capture_output_half_way");
     for (const char* name : {"a.gif", "a.png", "b.png"}) WriteFile(dir + "/" + name, "old");
     const ProcessResult run = RunProcess(
         {"/bin/sh", "-c",
@@ -128,7 +110,7 @@ TEST(CaptureOutput, AGifIntoAPipeWhoseReaderIsGoneSaysBrokenPipe) {
 }
 
 TEST(CaptureOutput, ALinkKeepsPointingAtItsTargetWhichIsReplacedWithItsPermissions) {
-  const std::string dir = FreshFolder("links");
+  const std::string dir = FreshFolder("capture_output_links");
   WriteFile(dir + "/old.png", "old");
   chmod((dir + "/old.png").c_str(), 0640);
   fs::create_symlink("old.png", dir + "/link.png");
@@ -149,7 +131,7 @@ TEST(CaptureOutput, ALinkKeepsPointingAtItsTargetWhichIsReplacedWithItsPermissio
 }
 
 TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
-  const std::string dir = FreshFolder("fifo");
+  const std::string dir = FreshFolder("capture_output_fifo");
   const std::string fifo = dir + "/screen";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
@@ -166,7 +148,7 @@ TEST(CaptureOutput, AFifoIsWrittenToAndStaysAFifo) {
 // that is the tool's standard output, by its name or a link (its offset and the writer's
 // would write over each other), and an .mp4 video, which seeks back at its end, into a FIFO.
 TEST(CaptureOutput, AnOutputThatCouldNeverBeRightIsRefusedBeforeTheRun) {
-  const std::string dir = FreshFolder("refused");
+  const std::string dir = FreshFolder("capture_output_refused");
   ASSERT_EQ(mkfifo((dir + "/f.mp4").c_str(), 0600), 0);
   fs::create_symlink("/dev/stdout", dir + "/out.mp4");
   const std::string as_stdout =
@@ -207,7 +189,7 @@ TEST(CaptureOutput, StandardOutputNamedAsAFileGetsTheTextAfterTheIntros) {
 }
 
 TEST(CaptureOutput, WriteOutputFileReplacesOnlyWhenComplete) {
-  const std::string dir = FreshFolder("unit");
+  const std::string dir = FreshFolder("capture_output_unit");
   const std::string path = dir + "/a.txt";
   std::string error;
   ASSERT_TRUE(WriteOutputFile(path, "first", error)) << error;

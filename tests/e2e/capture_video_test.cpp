@@ -4,13 +4,13 @@
 // an unknown format.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "tests/support/files.h"
 #include "tests/support/picture.h"
 #include "tests/support/process.h"
 
@@ -44,15 +44,6 @@ const Format kFormats[] = {
     {"webm", "vp9", "yuv420p", 2, 40.0, "1/1000"},
     {"mkv", "ffv1", "bgr0", 1, kLossless, "1/1000"},
 };
-
-// A fresh, empty folder for one test.
-std::string FreshFolder(const std::string& name) {
-  const std::string dir =
-      ::testing::TempDir() + "/capture_video_" + name + "_" + std::to_string(getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 // ffprobe's "key=value" lines of the first video stream and the container.
 std::map<std::string, std::string> Probe(const std::string& path) {
@@ -219,7 +210,7 @@ TEST(CaptureVideoMemory, AnMp4PeaksUnder250Mb) {
 #ifdef ADINTRO_SANITIZE
   GTEST_SKIP() << "the sanitizer's allocator holds more memory";
 #endif
-  const std::string path = FreshFolder("memory") + "/run.mp4";
+  const std::string path = FreshFolder("capture_video_memory") + "/run.mp4";
   Child child;
   ASSERT_TRUE(child.Start({kCapture, "--time", "12:00:00.00", "--video", path, "--from", "757",
                            "--key", "816:Esc", "--", "4"},
@@ -238,7 +229,7 @@ std::string NotWritten(const std::string& path, const std::string& reason) {
 const std::string kClosingText = "\r\nCoded by : Riri, Rezovudav\r\n";
 
 TEST(CaptureVideoFailure, AFullDeviceOrAFolderNobodyMayWriteToGives125AndNoFile) {
-  const std::string dir = FreshFolder("failures");
+  const std::string dir = FreshFolder("capture_video_failures");
   for (const Format& format : kFormats) {
     // The name chooses the format; the link leads to the device.
     const std::string full = dir + "/full." + format.extension;
@@ -274,7 +265,7 @@ TEST(CaptureVideoFailure, AFullDeviceOrAFolderNobodyMayWriteToGives125AndNoFile)
 // A read-only file system, mounted for the child alone in namespaces of its own (this works
 // as root and as a user, where the kernel allows user namespaces).
 TEST(CaptureVideoFailure, AReadOnlyFolderGives125) {
-  const std::string dir = FreshFolder("read_only");
+  const std::string dir = FreshFolder("capture_video_read_only");
   for (const Format& format : kFormats) {
     const std::string path = dir + "/run." + format.extension;
     const ProcessResult run = RunProcess(
@@ -299,7 +290,7 @@ TEST(CaptureVideoFailure, ShortOfMemoryTheLibrariesMessagesGoIntoTheToolsOneLine
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
 #endif
-  const std::string dir = FreshFolder("memory");
+  const std::string dir = FreshFolder("capture_video_memory");
   int failed = 0;
   for (int limit_mb = 300; limit_mb <= 1200; limit_mb += 100) {
     const std::string path = dir + "/run.mp4";
@@ -324,7 +315,7 @@ TEST(CaptureVideoFailure, ShortOfMemoryTheLibrariesMessagesGoIntoTheToolsOneLine
 }
 
 TEST(CaptureVideoFailure, AnUnknownEndingIsABadCommandLineBeforeTheRun) {
-  const std::string dir = FreshFolder("endings");
+  const std::string dir = FreshFolder("capture_video_endings");
   for (const std::string name : {"run.avi", "run.gif", "mp4", "run.mp4.tmp", "run."}) {
     const ProcessResult run =
         RunProcess({kCapture, "--key", "900:Esc", "--video", dir + "/" + name});

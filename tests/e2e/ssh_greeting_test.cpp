@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/files.h"
 #include "tests/support/hostile_terminals.h"
 #include "tests/support/process.h"
 #include "tests/support/process_use.h"
@@ -44,13 +45,6 @@ constexpr char kBoardSays[] = "board: started as ";
 // without the check). The check still runs in every other test; a plain build ignores this.
 constexpr char kNoLeakCheckAtExit[] = "export ASAN_OPTIONS=detect_leaks=0\n";
 constexpr char kClosingLine[] = "Coded by : Riri, Rezovudav";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& text, fs::perms mode) {
   std::ofstream(path) << text;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/emulator.h"
 #include "host/common/frame_rgb.h"
 #include "host/headless/png_writer.h"
+#include "tests/support/emulator.h"
 #include "tests/support/picture.h"
 #include "tests/support/process.h"
 

@@ -17,13 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/files.h"
 #include "tests/support/hostile_terminals.h"
 #include "tests/support/process_use.h"
 #include "tests/support/terminal_answers.h"
@@ -312,13 +311,6 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // One OSC 4 sequence: ESC ] 4 ; index ; rgb:rr/gg/bb ESC \ with lower-case hexadecimal.

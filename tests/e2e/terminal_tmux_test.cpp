@@ -6,27 +6,17 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/tmux_server.h"
 
 namespace {
 
 const std::string kBinary = ADINTRO_BINARY;
 constexpr char kPaneTitle[] = "before-adintro";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
 
 // One tmux server of its own with one pane that runs a script: the pane's title set to
 // kPaneTitle, the terminal's modes before (stty -g), adintro with its process id noted, its

@@ -47,23 +47,8 @@ EnvironmentChanges OwnHome(const std::string& dir) {
 
 }  // namespace
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 bool Exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-bool Have(const std::string& program) {
-  return system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
 }
 
 bool WaitFor(const std::function<bool()>& condition, int seconds) {

@@ -15,12 +15,10 @@
 #include <vector>
 
 #include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
-std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
-// `s` in single quotes for the shell (it has none itself).
-std::string Quoted(const std::string& s);
-bool Have(const std::string& program);
 // Waits, up to a generous limit, until `condition` holds; false if it never did.
 bool WaitFor(const std::function<bool()>& condition, int seconds = 60);
 void Sleep(double seconds);

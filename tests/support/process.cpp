@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,14 @@ std::string ShellOutput(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+std::string Quoted(const std::string& s) {
+  return "'" + s + "'";
+}
+
+bool Have(const std::string& program) {
+  return system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
 }
 
 std::vector<std::string> FileNamesIn(const std::string& dir) {

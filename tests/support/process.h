@@ -19,6 +19,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, Handle out = Hand
 
 // The standard output of a command run by the shell.
 std::string ShellOutput(const std::string& command);
+// `s` in single quotes for the shell (it has none itself).
+std::string Quoted(const std::string& s);
+// Whether the shell finds `program`.
+bool Have(const std::string& program);
 
 // The names of the entries in `dir`, sorted: a file left behind shows here.
 std::vector<std::string> FileNamesIn(const std::string& dir);

@@ -5,13 +5,7 @@
 #include <sstream>
 #include <thread>
 
-namespace {
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-}  // namespace
+#include "tests/support/process.h"
 
 void TmuxServer::Start(int columns, int rows, const std::string& command) const {
   Tmux("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +

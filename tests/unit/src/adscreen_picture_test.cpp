@@ -6,12 +6,12 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "adscreen/adscreen.h"
 #include "pc/cp437.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -124,13 +124,6 @@ TEST(AdScreenPicture, TextLinesStaffEntriesAndTelephoneNumbers) {
   const std::string first = row20.substr(hearts[0], hearts[1] - hearts[0]);
   EXPECT_EQ(row20.substr(hearts[2], hearts[3] - hearts[2]), first);
   EXPECT_NE(first.find_first_of("0123456789"), std::string::npos);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // The table is the checked-in picture, character for character.
