@@ -51,8 +51,8 @@ SmallStrip::SmallStrip(int rows)
 // lit pixels have, the higher index on a tie, as in the grid. Black runs go eight at a step.
 void SmallStrip::Squeeze(const uint8_t* pixels, const Band& band, std::vector<Cell>& cells) {
   const size_t first = size_t(band.first_row) * kColumns;
-  std::vector<std::array<uint16_t, 16>> counts(cells.size() - first);
-  std::vector<uint8_t> dots(counts.size());
+  dots_.assign(cells.size() - first, 0);
+  counts_.assign(dots_.size(), {});
   for (int y = 0; y < band.pixel_rows; ++y) {
     const uint8_t* line = pixels + size_t(band.first_pixel_row + y) * pc::kScreenWidth;
     const int dot_row = band.dot_row[size_t(y)];
@@ -63,25 +63,25 @@ void SmallStrip::Squeeze(const uint8_t* pixels, const Band& band, std::vector<Ce
         if (colour == 0) continue;
         const int dot_column = band.dot_column[size_t(x)];
         const size_t i = size_t(dot_row / 4 * kColumns + band.left + dot_column / 2);
-        dots[i] |= kBrailleDot[dot_row % 4][dot_column % 2];
-        ++counts[i][colour];
+        dots_[i] |= kBrailleDot[dot_row % 4][dot_column % 2];
+        ++counts_[i][colour];
       }
     }
   }
-  for (size_t i = 0; i < dots.size(); ++i) {
-    if (dots[i] == 0) {
+  for (size_t i = 0; i < dots_.size(); ++i) {
+    if (dots_[i] == 0) {
       cells[first + i] = Cell{};
       continue;
     }
     uint8_t colour = 1;
     for (uint8_t c = 2; c < 16; ++c) {
-      if (counts[i][c] >= counts[i][colour]) colour = c;
+      if (counts_[i][c] >= counts_[i][colour]) colour = c;
     }
-    cells[first + i] = {char32_t(kBrailleBlank + dots[i]), colour};
+    cells[first + i] = {char32_t(kBrailleBlank + dots_[i]), colour};
   }
 }
 
-void SmallStrip::Classify(const uint8_t* pixels, std::vector<Cell>& cells) const {
+void SmallStrip::Classify(const uint8_t* pixels, std::vector<Cell>& cells) {
   cells.assign(size_t(rows_) * kColumns, Cell{});
   int glyphs = 0;
   for (int column = 0; column < kColumns; ++column) {

@@ -7,6 +7,7 @@
 // go into the rows that are left.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,7 @@ class SmallStrip {
 
   int Rows() const { return rows_; }
   // The strip's cells of `pixels` (640 x 480 colour indices): Rows() x 80 cells, row-major.
-  void Classify(const uint8_t* pixels, std::vector<Cell>& cells) const;
+  void Classify(const uint8_t* pixels, std::vector<Cell>& cells);
 
  private:
   // Pixel rows squeezed into terminal rows: which dot row and dot column each pixel is in.
@@ -32,9 +33,12 @@ class SmallStrip {
     std::vector<int16_t> dot_column;  // by pixel column
   };
   static Band MakeBand(int first_pixel_row, int pixel_rows, int first_row, int rows);
-  static void Squeeze(const uint8_t* pixels, const Band& band, std::vector<Cell>& cells);
+  void Squeeze(const uint8_t* pixels, const Band& band, std::vector<Cell>& cells);
 
   int rows_;
   Band whole_;       // the strip in all the rows
   Band below_text_;  // the strip under its first row of cells, in the rows but the first
+  // By cell of a band, kept from frame to frame: its raised dots and its lit pixels' colours.
+  std::vector<uint8_t> dots_;
+  std::vector<std::array<uint16_t, 16>> counts_;
 };
