@@ -148,5 +148,5 @@ int main(int argc, char** argv) {
                       " not written: " + failure.reason +
                       " (the intro's exit code: " + std::to_string(exit_code) + ")\n");
   }
-  return outputs.Failures().empty() ? exit_code : kOutputNotWritten;
+  return failures.empty() ? exit_code : kOutputNotWritten;
 }
