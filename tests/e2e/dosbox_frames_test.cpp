@@ -67,16 +67,6 @@ std::string Text(const Rgb& c) {
   return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
-bool DotsLeftOrigin(const Shot& shot) {
-  if (shot.width != kWidth || shot.height != kHeight) return false;
-  for (int y = kStripTop; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      if ((shot.At(x, y) & 0xFFFFFF) && !(x == kOriginX && y == kOriginY)) return true;
-    }
-  }
-  return false;
-}
-
 // A strip's lit pixels: where (y * 640 + x) and in which colour.
 using Dots = std::vector<std::pair<int, Rgb>>;
 

@@ -7,7 +7,8 @@
 // waiting in the keyboard buffer as the closing text goes to the console is left there (the
 // text is written, the exit code 0), so the check before that write is ADINTRO.COM's own.
 // Ctrl-Break cannot be typed into it: Ctrl+Pause gives the Pause key's codes and Ctrl+Scroll Lock
-// toggles Scroll Lock, so its BIOS never calls int 1Bh.
+// toggles Scroll Lock, so its BIOS never calls int 1Bh. CTRLBRK.COM (tests/support/ctrl_break.S)
+// calls it instead, from the timer interrupt, as the keyboard BIOS would from its own.
 #include "tests/support/dosbox_run.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "adscreen/adscreen.h"
 #include "tests/support/emulator.h"
+#include "tests/support/files.h"
 #include "tests/support/test_display.h"
 
 namespace {
@@ -154,6 +156,27 @@ TEST(DosboxRun, OnTheConsoleTheClosingTextFollowsThePictureUnlessACtrlCWaits) {
     if (HasFailure()) shot.Save(run.Folder() + "/final.png");
     EndRun(run);
   }
+}
+
+// Ctrl-Break during the animation: CTRLBRK.COM presses it 330 timer ticks (18 s) after it was
+// started, when the animation (from 12.6 s on) has run for a while. The program ends at its next
+// service with 255, and the closing text is never written.
+TEST(DosboxRun, CtrlBreakDuringTheAnimationEndsWith255AndNoText) {
+  REQUIRE_DOSBOX(display);
+  if (std::string(CTRL_BREAK_COM).empty()) GTEST_SKIP() << "CTRLBRK.COM is not built";
+  DosboxOptions options = Options(*display, "ctrl_break", "4 > OUT.TXT");
+  options.before = "CTRLBRK.COM 330";
+  options.files = {{"CTRLBRK.COM", ReadFile(CTRL_BREAK_COM)}};
+  DosboxRun run(options);
+  ASSERT_TRUE(run.Started()) << "cannot start dosbox";
+  ASSERT_NE(run.WaitForProgram(), 0u) << "no DOSBox window running ADINTRO";
+  ASSERT_TRUE(run.WaitForWindowSize(kGraphicsWidth, kGraphicsHeight)) << "never in mode 12h";
+  ASSERT_TRUE(WaitFor([&] { return DotsLeftOrigin(ParseXwd(run.Screenshot())); }, 60))
+      << "the dots never turned";
+  EXPECT_EQ(run.File("EXIT.TXT"), "") << "the program ended before the break";
+  EXPECT_EQ(run.WaitForExitCode().value_or(-1), 255);
+  EXPECT_EQ(run.File("OUT.TXT"), "");
+  EndRun(run);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/emulator.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +31,9 @@ bool OnPath(const std::string& program) {
 // RUN.BAT: the program, then its exit code. IF ERRORLEVEL n holds for codes of n and more, so
 // the last of the 256 tests that holds leaves the exact code in E.
 std::string Batch(const DosboxOptions& options) {
-  std::string batch = "@ECHO OFF\r\nADINTRO.COM";
+  std::string batch = "@ECHO OFF\r\n";
+  if (!options.before.empty()) batch += options.before + "\r\n";
+  batch += "ADINTRO.COM";
   if (!options.command_tail.empty()) batch += " " + options.command_tail;
   batch += "\r\nSET E=\r\n";
   for (int code = 0; code <= 255; ++code) {
@@ -156,4 +160,15 @@ std::string DosboxRun::File(const std::string& name) const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+bool DotsLeftOrigin(const Shot& shot) {
+  constexpr int kWidth = 640, kHeight = 480, kStripTop = 336, kOriginX = 320, kOriginY = 407;
+  if (shot.width != kWidth || shot.height != kHeight) return false;
+  for (int y = kStripTop; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if ((shot.At(x, y) & 0xFFFFFF) && !(x == kOriginX && y == kOriginY)) return true;
+    }
+  }
+  return false;
 }

@@ -15,11 +15,14 @@
 
 #include "tests/support/child.h"
 
+struct Shot;  // tests/support/emulator.h
+
 struct DosboxOptions {
   std::string display;         // the X display, ":N"
   std::string folder;          // made afresh and mounted as C:
   std::string program;         // the path of ADINTRO.COM, copied into the folder
   std::string command_tail;    // after ADINTRO.COM in RUN.BAT, e.g. "4 > OUT.TXT"
+  std::string before;          // a line RUN.BAT runs first, e.g. "CTRLBRK.COM 330"
   std::string cycles = "max";  // [cpu] cycles: enough that a frame's work fits in a frame
   std::string extra_config;    // more of dosbox.conf (sections and settings), before [autoexec]
   // More files for the folder, written before DOSBox starts: a name and its bytes.
@@ -71,3 +74,8 @@ class DosboxRun {
   bool clicked_ = false;
   unsigned long window_ = 0;
 };
+
+// Whether `shot`, DOSBox's window in mode 12h without a scaler (640 x 480), shows a dot away
+// from the origin (320, 407): the animation from its second frame on. The fades leave the
+// strip black, and its first frame draws every dot at the origin.
+bool DotsLeftOrigin(const Shot& shot);
