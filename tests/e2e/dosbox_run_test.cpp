@@ -75,15 +75,18 @@ bool Draws(uint8_t character) {
   return character != 0x00 && character != 0x20 && character != 0xFF;
 }
 
-// The final text screen: nothing but black and light grey; the picture's cells in rows 0 to
-// 20 lit exactly where the picture has a character that draws; below it the rows `below`
-// (a text from row 21 on; blank where nothing stands), apart from the cursor's cell.
-void ExpectTextScreen(const Shot& shot, const std::vector<std::string>& below, int cursor_row) {
-  ASSERT_EQ(shot.width, kTextWidth);
-  ASSERT_EQ(shot.height, kTextHeight);
+// What is wrong with the final text screen, or nothing: it must hold nothing but black and light
+// grey; the picture's cells in rows 0 to 20 lit exactly where the picture has a character that
+// draws; below it the rows `below` (a text from row 21 on; blank where nothing stands), apart
+// from the cursor's cell.
+std::string TextScreenFault(const Shot& shot, const std::vector<std::string>& below,
+                            int cursor_row) {
+  if (shot.width != kTextWidth || shot.height != kTextHeight) {
+    return "a window of " + std::to_string(shot.width) + " x " + std::to_string(shot.height);
+  }
   int other_colours = 0;
   for (uint32_t p : shot.pixels) other_colours += p != 0 && p != kLightGrey;
-  EXPECT_EQ(other_colours, 0) << "pixels neither black nor light grey";
+  if (other_colours > 0) return std::to_string(other_colours) + " pixels neither black nor grey";
   int wrong = 0;
   std::string first_wrong;
   for (int row = 0; row < kTextHeight / kCellHeight; ++row) {
@@ -101,8 +104,27 @@ void ExpectTextScreen(const Shot& shot, const std::vector<std::string>& below, i
       }
     }
   }
-  EXPECT_EQ(wrong, 0) << "cells lit where nothing stands or dark where a character does, "
-                      << "the first at " << first_wrong;
+  if (wrong == 0) return "";
+  return std::to_string(wrong) + " cells lit where nothing stands or dark where a character " +
+         "does, the first at " + first_wrong;
+}
+
+// Expects the final text screen as TextScreenFault describes it, once DOSBox has drawn it: its
+// window takes the text mode's size at the mode switch, and on a busy machine what it shows
+// may follow a moment later, after the exit code (a shot of 640 x 400 all black). The shot is
+// saved in the run's folder when it is wrong.
+void ExpectTextScreen(DosboxRun& run, const std::vector<std::string>& below, int cursor_row) {
+  Shot shot;
+  std::string fault;
+  WaitFor(
+      [&] {
+        shot = ParseXwd(run.Screenshot());
+        fault = TextScreenFault(shot, below, cursor_row);
+        return fault.empty();
+      },
+      10);
+  EXPECT_EQ(fault, "");
+  if (!fault.empty()) shot.Save(run.Folder() + "/final.png");
 }
 
 TEST(DosboxRun, MThenAKeyEndsWithTheClosingTextOnTheRedirectedOutputAndTheGreyPicture) {
@@ -110,9 +132,7 @@ TEST(DosboxRun, MThenAKeyEndsWithTheClosingTextOnTheRedirectedOutputAndTheGreyPi
   DosboxRun run(Options(*display, "m", "4 > OUT.TXT"));
   EXPECT_EQ(RunWithKeys(run, {"shift+m", "a"}), 0);
   EXPECT_EQ(run.File("OUT.TXT"), kClosingText);
-  const Shot shot = ParseXwd(run.Screenshot());
-  ExpectTextScreen(shot, {}, 21);
-  if (HasFailure()) shot.Save(run.Folder() + "/final.png");
+  ExpectTextScreen(run, {}, 21);
   EndRun(run);
 }
 
@@ -140,9 +160,7 @@ TEST(DosboxRun, OnTheConsoleTheClosingTextFollowsThePictureUnlessACtrlCWaits) {
     SCOPED_TRACE("M, then a key");
     DosboxRun run(Options(*display, "console", "4"));
     EXPECT_EQ(RunWithKeys(run, {"shift+m", "a"}), 0);
-    const Shot shot = ParseXwd(run.Screenshot());
-    ExpectTextScreen(shot, {"", "Coded by : Riri, Rezovudav"}, 23);
-    if (HasFailure()) shot.Save(run.Folder() + "/final.png");
+    ExpectTextScreen(run, {"", "Coded by : Riri, Rezovudav"}, 23);
     EndRun(run);
   }
   {
@@ -151,9 +169,7 @@ TEST(DosboxRun, OnTheConsoleTheClosingTextFollowsThePictureUnlessACtrlCWaits) {
     options.files = {{"ESC.TXT", "\x1B"}};
     DosboxRun run(options);
     EXPECT_EQ(RunWithKeys(run, {"ctrl+c"}), 255);
-    const Shot shot = ParseXwd(run.Screenshot());
-    ExpectTextScreen(shot, {}, 21);
-    if (HasFailure()) shot.Save(run.Folder() + "/final.png");
+    ExpectTextScreen(run, {}, 21);
     EndRun(run);
   }
 }
